@@ -1,0 +1,26 @@
+# Small helpers shared by the package CMakeLists.txt files.
+
+# qx_platform(VAR name...): appends name_posix.cpp (or name_windows.cpp on Windows) to VAR.
+function(qx_platform var)
+  set(out ${${var}})
+  foreach(name IN LISTS ARGN)
+    if(WIN32)
+      list(APPEND out ${name}_windows.cpp)
+    else()
+      list(APPEND out ${name}_posix.cpp)
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()
+
+# qx_test(NAME SOURCES... [DEPS libs...]): one GoogleTest binary registered with ctest.
+function(qx_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} qx_testutil GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 600)
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,58 @@
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "internal/base/env.h"
+#include "internal/base/error.h"
+#include "internal/base/testutil.h"
+
+namespace quorvex {
+namespace {
+
+TEST(ErrorTest, EmptyMeansNone) {
+  Error none;
+  EXPECT_TRUE(none.ok());
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.text(), "");
+  EXPECT_TRUE(Error::Wrap("ctx", none).ok());
+  EXPECT_TRUE(Error("").operator bool());
+}
+
+TEST(ErrorTest, WrapKeepsCauseReachable) {
+  Error root = SysError(ENOENT, "open x");
+  Error outer = Error::Wrap("load config", root);
+  EXPECT_EQ(outer.text(), "load config: open x: " + Error(strerror(ENOENT)).text());
+  EXPECT_TRUE(outer.Is(ENOENT));
+  EXPECT_FALSE(outer.Is(EACCES));
+  EXPECT_EQ(outer.Cause().text(), root.text());
+  EXPECT_EQ(outer.Root().sys(), ENOENT);
+}
+
+TEST(EnvTest, SetGetUnsetAndSnapshot) {
+  testutil::ScopedEnv scoped;
+  scoped.Set("QX_ENV_TEST", "a=b c");
+  EXPECT_EQ(env::Get("QX_ENV_TEST"), "a=b c");
+  bool found = false;
+  for (const auto& kv : env::Snapshot()) found |= kv == "QX_ENV_TEST=a=b c";
+  EXPECT_TRUE(found);
+  scoped.Unset("QX_ENV_TEST");
+  EXPECT_FALSE(env::Has("QX_ENV_TEST"));
+  EXPECT_EQ(env::Get("QX_ENV_TEST"), "");
+}
+
+TEST(EnvTest, ConcurrentReadersAndWritersAreSafe) {
+  testutil::ScopedEnv scoped;
+  scoped.Unset("QX_ENV_RACE");
+  std::thread writer([] {
+    for (int i = 0; i < 2000; ++i) env::Set("QX_ENV_RACE", std::to_string(i));
+  });
+  for (int i = 0; i < 2000; ++i) {
+    (void)env::Get("QX_ENV_RACE");
+    (void)env::Snapshot();
+  }
+  writer.join();
+}
+
+}  // namespace
+}  // namespace quorvex

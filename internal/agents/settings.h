@@ -1,0 +1,22 @@
+// Build settings: the outside addresses the wizard shows, opens or passes to tools.
+//
+// Kept in one header so a release can point them elsewhere in one place. Header-only
+// constants, so any package may include this without linking against the agents library.
+#pragma once
+
+#include <string_view>
+
+namespace quorvex::settings {
+
+// The agent kit's public repository: the plug-in marketplace and the first prompt's source.
+inline constexpr std::string_view kAgentKitRepo = "https://github.com/quorvex/quorvex-agent-kit";
+// Authority of Claude's web-domain deep link.
+inline constexpr std::string_view kClaudeWebDomain = "claude.ai";
+
+inline constexpr std::string_view kNodeHome = "https://nodejs.org";
+inline constexpr std::string_view kNodeDownload = "https://nodejs.org/en/download";
+
+inline constexpr std::string_view kGitHome = "https://git-scm.com";
+inline constexpr std::string_view kGitWindowsDownload = "https://git-scm.com/download/win";
+
+}  // namespace quorvex::settings

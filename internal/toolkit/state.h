@@ -1,0 +1,86 @@
+// Widget interaction state: the only toolkit data that persists between frames.
+//
+// Owners (the UI host and its rows) keep these structs for as long as the widget is shown;
+// a default-constructed value is always valid. Everything here is touched only on the window
+// thread, during a frame (Layout) or between frames by the owner (Clicked, Update, value).
+//
+// Rules:
+// - Pointer and key events are routed between frames to the areas laid out in the last
+//   drawn frame. A Clickable picks up the clicks meant for it while it is laid out; the
+//   owner reads them with Clicked() at the start of the next frame. Clicks nobody read are
+//   dropped when the widget is laid out again, so a click is seen at most once.
+// - A Toggle flips itself on its own clicks while it is laid out, before its content is
+//   laid out, so the content already shows the new value; Update() tells the owner once.
+// - A List keeps its scroll position here; wheel and drag move it while it is laid out.
+#pragma once
+
+#include <functional>
+
+#include "internal/toolkit/geom.h"
+
+namespace quorvex::toolkit {
+
+class Context;
+struct Dimensions;
+using Widget = std::function<Dimensions(Context&)>;
+
+struct Clickable {
+  // Consumes one click recorded by the last Layout; false when none is left.
+  bool Clicked();
+  // True when the last Layout recorded a click that is still unread (does not consume).
+  bool HasClicks() const { return pending_ > 0; }
+  // The pointer was over this area (topmost) when it was last laid out.
+  bool Hovered() const { return hovered_; }
+  // A press that began on this area is still held.
+  bool Pressed() const { return pressed_; }
+  // The area holds the keyboard focus (Tab); Enter or Space clicks it.
+  bool Focused() const { return focused_; }
+
+  // Lays out content, makes its area clickable (hand cursor, focusable), picks up clicks.
+  // Under a "no input" context the content is laid out and nothing is registered.
+  Dimensions Layout(Context& ctx, const Widget& content);
+
+ private:
+  friend struct Toggle;
+  void Update(Context& ctx);
+
+  int pending_ = 0;
+  bool hovered_ = false;
+  bool pressed_ = false;
+  bool focused_ = false;
+};
+
+struct Toggle {
+  bool value = false;
+  Clickable click;
+
+  // True once after the value flipped in a Layout; cleared by the call.
+  bool Update();
+  bool Hovered() const { return click.Hovered(); }
+  bool Pressed() const { return click.Pressed(); }
+  bool Focused() const { return click.Focused(); }
+
+  // Flips value for each click meant for this toggle, then lays out content as a clickable.
+  Dimensions Layout(Context& ctx, const Widget& content);
+
+ private:
+  bool changed_ = false;
+};
+
+// A scrolling list of elements along one axis (vertical unless told). Position is the first
+// visible element and how many pixels of it are scrolled out of view.
+struct List {
+  Axis axis = Axis::kVertical;
+  struct Position {
+    int first = 0;
+    int offset = 0;
+    bool atEnd = false;  // the last element's end was visible in the last layout
+  } position;
+
+  // Lays out elements [0, count) from the kept position, fills the offered main size, clips
+  // to it, and takes wheel and drag scrolling over its area. Returns the size it covered.
+  Dimensions Layout(Context& ctx, int count,
+                    const std::function<Dimensions(Context&, int)>& element);
+};
+
+}  // namespace quorvex::toolkit

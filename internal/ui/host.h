@@ -1,0 +1,194 @@
+// Host: the one state record shared by the window task and the workflow tasks.
+//
+// The workflow changes the state only through the operations below. Each takes `mu` for its
+// change alone, releases it and then asks the window for a new frame (`invalidate`), so a
+// frame request never waits for the lock and no operation ever runs with `mu` held by its
+// caller. `mu` is a plain, non-reentrant mutex: never call a Host operation or a hook while
+// holding it.
+//
+// Fields marked "guarded" are read and written under `mu` only. Widget fields belong to the
+// window task, which alone lays out and handles input; the rows' tick boxes are the
+// exception, shared with `Ready`/`UpdateFound` and therefore touched under `mu` as well.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/toolkit/state.h"
+
+namespace quorvex::ui {
+
+// Which screen is shown.
+enum Phase : int {
+  phaseScanning = 0,
+  phaseSelect = 1,
+  phaseNode = 2,
+  phaseInstall = 3,
+  phaseDone = 4,
+  phaseError = 5,
+};
+
+// State of one application's job in a running installation.
+enum JobState : int {
+  jobQueued = 0,
+  jobRunning = 1,
+  jobDone = 2,
+  jobFailed = 3,
+};
+
+// State of the Node.js step, meaningful in phaseNode.
+enum NodeState : int {
+  nodeChecking = 0,
+  nodePresent = 1,
+  nodeInstalled = 2,
+  nodeFailed = 3,
+};
+
+// One supported application as the interface shows it.
+struct Option {
+  std::string ID;
+  std::string Name;
+  std::string DownloadURL;  // vendor page offered while the application is missing
+  bool Found = false;       // installed on this machine
+  bool CanOpen = false;     // can be opened after installation
+};
+
+// Application IDs, in the order of the rows.
+struct Selection {
+  std::vector<std::string> IDs;
+  // True when an element equals id byte for byte.
+  bool Contains(std::string_view id) const;
+};
+
+// One application's line on the selection screen with its widget states. Rows are shared by
+// reference between Host and the screens and live until the next Ready.
+struct row {
+  Option opt;
+  toolkit::Toggle check;        // ticked = selected for installation (guarded by Host::mu)
+  toolkit::Clickable download;  // download button while the application is missing
+  toolkit::Clickable open;      // open button on the completion screen
+};
+
+// One line of the progress screen.
+struct jobRow {
+  std::string ID;
+  std::string Name;
+  JobState State = jobQueued;
+};
+
+// What `invalidate` asks for a frame. Invalidate must be safe to call from any thread.
+struct Invalidator {
+  virtual ~Invalidator() = default;
+  virtual void Invalidate() = 0;
+};
+
+class Host;
+
+// The workflow's callbacks. Each may be empty; an empty one makes its click do nothing
+// (Finish still closes the window). All but OnFinish run on threads of their own.
+struct Hooks {
+  std::function<void(Host&)> OnStart;
+  std::function<void(const Selection&, Host&)> OnInstall;
+  std::function<void(const std::string& id, Host&)> OnOpenApp;
+  std::function<void(const std::string& url, Host&)> OnDownload;
+  std::function<void(const Selection& reopen, Host&)> OnFinish;  // on the window task
+  std::function<void(Host&)> OnRescan;
+  std::function<void(Host&)> OnNodeRetry;
+  std::function<void(Host&)> OnNodeSite;
+};
+
+// A set of IDs (text to boolean map), as kept in Host::opened.
+using BoolMap = std::map<std::string, bool>;
+
+class Host {
+ public:
+  Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  std::mutex mu;
+  // The window; set once by the window task before any hook runs. Atomic so that
+  // `invalidate` may read it from any thread without `mu`.
+  std::atomic<Invalidator*> win{nullptr};
+
+  // State, guarded by mu, written only by the operations below.
+  Phase phase = phaseScanning;
+  std::string status = "Scanning installed apps\u2026";
+  std::string err;
+  std::string hint;
+  std::string warn;
+  int progress = 0;  // 0 to 100
+  std::vector<jobRow> jobs;
+  NodeState node = nodeChecking;
+  Selection reopen;
+  std::vector<std::shared_ptr<row>> rows;
+  BoolMap opened;
+
+  // Widget states, window task only.
+  toolkit::Clickable install;
+  toolkit::Clickable cancel;
+  toolkit::Clickable close;
+  toolkit::Clickable finish;
+  toolkit::Clickable retryNode;
+  toolkit::Clickable nodeSite;
+  toolkit::Clickable rescan;
+  toolkit::Toggle terms;
+  bool licenseOpen = false;  // guarded; changed through openLicense/closeLicense
+  toolkit::Clickable licenseLink;
+  toolkit::Clickable licenseClose;
+  toolkit::Clickable licenseX;
+  toolkit::Clickable licenseScrim;
+  toolkit::List licenseList;
+
+  // Stores the window that `invalidate` asks for frames; may be null.
+  void SetWindow(Invalidator* w);
+
+  // Operations: each locks mu for its change, releases it, then calls invalidate.
+  // rows = one fresh row per option, ticked exactly when found; phase = phaseSelect.
+  void Ready(const std::vector<Option>& opts);
+  // A new detection result: existing rows take their new option; a row whose application
+  // has just become found is ticked. Unknown IDs are ignored, rows are never added.
+  void UpdateFound(const std::vector<Option>& opts);
+  // Node.js screen, checking; an empty text keeps the old status.
+  void NodeInstalling(int pct, std::string_view text);
+  void NodeReady(bool present);
+  void NodeFailed();
+  // Progress screen with one queued job per ID that has a row; warn is cleared.
+  void StartInstall(const std::vector<std::string>& ids);
+  // An empty text keeps the old status; phaseError stays on screen.
+  void SetProgress(int pct, std::string_view text);
+  // First job with the ID gets the state; an unknown ID changes nothing.
+  void SetAgentJob(std::string_view id, JobState state);
+  // Completion screen; hint and warn are cleared, opened restarts empty.
+  void Done(const std::vector<std::string>& ids);
+  // Error screen; no error keeps the old err text.
+  void Fail(const Error& e);
+  void SetHint(std::string_view text);
+  void Warn(std::string_view text);
+  void MarkOpened(std::string_view id);
+  // Window task only.
+  void openLicense();
+  void closeLicense();
+  // Asks the window (when there is one) for a new frame. Takes no lock; any thread.
+  void invalidate();
+
+  // Read operations: the caller holds mu.
+  // IDs of the rows whose application is found and whose box is ticked, in row order.
+  std::vector<std::string> selectedIDs() const;
+  // True when some row's application is not found.
+  bool hasMissing() const;
+};
+
+// A copy of a set of IDs, for drawing outside the lock. (An empty set copies as empty.)
+BoolMap copyBoolMap(const BoolMap& m);
+// pct clamped to 0..100.
+int clampPct(int pct);
+
+}  // namespace quorvex::ui

@@ -1,0 +1,52 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "internal/base/env.h"
+#include "internal/pathx/pathx.h"
+
+namespace quorvex::pathx {
+namespace {
+
+// 0 when path is an executable regular file, else the errno that says why not.
+int checkExecutable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  if (faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+std::string homeDir() {
+  return env::Get("HOME");
+}
+
+Result<std::string> LookPath(std::string_view name) {
+  const std::string file(name);
+  const std::string prefix = "exec: \"" + file + "\"";
+  if (file.find(kSep) != std::string::npos) {
+    if (int e = checkExecutable(file); e != 0) return {{}, SysError(e, prefix)};
+    return {file, {}};
+  }
+  if (!file.empty()) {
+    const std::string path = env::Get("PATH");
+    size_t i = 0;
+    while (i <= path.size()) {
+      size_t j = path.find(kListSep, i);
+      if (j == std::string::npos) j = path.size();
+      std::string dir = path.substr(i, j - i);
+      i = j + 1;
+      // Empty and relative entries name the working directory, which must never supply a
+      // program.
+      if (dir.empty() || dir.front() != kSep) continue;
+      std::string candidate = Join({dir, file});
+      if (checkExecutable(candidate) == 0) return {candidate, {}};
+    }
+  }
+  return {{}, Error(prefix + ": executable file not found in $PATH", ENOENT)};
+}
+
+}  // namespace quorvex::pathx

@@ -63,7 +63,8 @@ class Cmd {
   int pid() const;  // 0 when not started
 
  private:
-  friend Cmd Command(std::string_view program, std::vector<std::string> args);
+  friend Cmd prepare(std::string_view program, std::vector<std::string> args);
+  friend Error startReleased(Cmd& cmd);
   friend void killTree(Cmd& cmd);
   std::string path_;  // what is executed: program, resolved on the search path
   Error lookup_err_;

@@ -23,6 +23,13 @@ bool shellOpenTarget(std::string_view target);
 // A system program's path; on POSIX the name itself, looked up on PATH when started.
 std::string system32(std::string_view name);
 
+// A command with program, arguments, environment snapshot and the look-up done, no preset.
+Cmd prepare(std::string_view program, std::vector<std::string> args);
+
+// Starts the command detached in a session of its own with every stream on the null device,
+// and releases it at once: never waited for, no zombie left. Only start errors are reported.
+Error startReleased(Cmd& cmd);
+
 // StartVisible under its internal name.
 Error startDetached(std::string_view program, std::vector<std::string> args);
 

@@ -1,0 +1,356 @@
+// Starting and waiting for children with posix_spawn (hidden runs) and a double fork
+// (detached starts). No shell is involved: argv goes to execve item by item.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "internal/pathx/pathx.h"
+#include "internal/run/proc_posix.h"
+#include "internal/run/run.h"
+#include "internal/run/run_internal.h"
+
+namespace quorvex::run {
+namespace {
+
+// A NULL-terminated char* array over strings that outlive it.
+class CStrings {
+ public:
+  explicit CStrings(const std::vector<std::string>& items, const std::string* first = nullptr) {
+    if (first != nullptr) ptrs_.push_back(const_cast<char*>(first->c_str()));
+    for (const std::string& s : items) ptrs_.push_back(const_cast<char*>(s.c_str()));
+    ptrs_.push_back(nullptr);
+  }
+  char* const* data() const { return ptrs_.data(); }
+
+ private:
+  std::vector<char*> ptrs_;
+};
+
+// posix_spawn's attribute and file-action objects, destroyed on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    rc_ = posix_spawn_file_actions_init(&fa_);
+    if (rc_ == 0) {
+      rc_ = posix_spawnattr_init(&attr_);
+      if (rc_ != 0) posix_spawn_file_actions_destroy(&fa_);
+    }
+  }
+  ~SpawnSetup() {
+    if (rc_ == 0) {
+      posix_spawnattr_destroy(&attr_);
+      posix_spawn_file_actions_destroy(&fa_);
+    }
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  int initError() const { return rc_; }
+  posix_spawn_file_actions_t* fa() { return &fa_; }
+  posix_spawnattr_t* attr() { return &attr_; }
+
+ private:
+  int rc_ = 0;
+  posix_spawn_file_actions_t fa_;
+  posix_spawnattr_t attr_;
+};
+
+// What the child starts with: every signal at its default action, none blocked, so that
+// whatever we ignore or block (SIGPIPE, say) does not leak into the tools we run.
+int resetSignals(posix_spawnattr_t* attr, short extra_flags) {
+  sigset_t all, none;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  sigemptyset(&none);
+  if (int rc = posix_spawnattr_setsigdefault(attr, &all); rc != 0) return rc;
+  if (int rc = posix_spawnattr_setsigmask(attr, &none); rc != 0) return rc;
+  return posix_spawnattr_setflags(attr,
+                                  POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags);
+}
+
+int openStream(posix_spawn_file_actions_t* fa, int fd, Sink sink, int pipe_fd) {
+  if (sink == Sink::kCapture) return posix_spawn_file_actions_adddup2(fa, pipe_fd, fd);
+  return posix_spawn_file_actions_addopen(fa, fd, "/dev/null", O_WRONLY, 0);
+}
+
+int pidfdOpen(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+bool exitedNoReap(pid_t pid) {
+  siginfo_t si;
+  memset(&si, 0, sizeof si);
+  return waitid(P_PID, static_cast<id_t>(pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         si.si_pid != 0;
+}
+
+// Reads what the pipe holds right now, without waiting for more.
+void readAvailable(int fd, std::string& out) {
+  int avail = 0;
+  if (ioctl(fd, FIONREAD, &avail) != 0) return;
+  char buf[65536];
+  while (avail > 0) {
+    ssize_t n = read(fd, buf, std::min(sizeof buf, static_cast<size_t>(avail)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    out.append(buf, static_cast<size_t>(n));
+    avail -= static_cast<int>(n);
+  }
+}
+
+// Reads the capture pipe until the child has exited (then takes what is buffered) or every
+// writer has closed it. Not waiting for EOF after the child's exit keeps a background
+// grandchild that inherited the pipe from holding us up.
+Error drain(Proc& p, std::string& out) {
+  char buf[65536];
+  const bool have_pidfd = p.pidfd.valid();
+  for (;;) {
+    pollfd fds[2] = {{p.pipe.get(), POLLIN, 0}, {p.pidfd.get(), POLLIN, 0}};
+    const int r = poll(fds, have_pidfd ? 2 : 1, have_pidfd ? -1 : 50);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return SysError(errno, "poll");
+    }
+    const bool exited = have_pidfd ? fds[1].revents != 0 : exitedNoReap(p.pid);
+    if (exited) {
+      readAvailable(p.pipe.get(), out);
+      p.pipe.reset();
+      return Error();
+    }
+    if (fds[0].revents == 0) continue;
+    const ssize_t n = read(p.pipe.get(), buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n == 0) {
+      p.pipe.reset();
+      return Error();
+    } else if (errno != EAGAIN && errno != EINTR) {
+      const int e = errno;
+      p.pipe.reset();
+      return SysError(e, "read output");
+    }
+  }
+}
+
+// Waits for the exit without reaping, so that KillTree, holding the lock, never signals a
+// pid that has been handed to another process in between.
+Error reap(Proc& p, int* status) {
+  siginfo_t si;
+  int rc;
+  do {
+    memset(&si, 0, sizeof si);
+    rc = waitid(P_PID, static_cast<id_t>(p.pid), &si, WEXITED | WNOWAIT);
+  } while (rc != 0 && errno == EINTR);
+  const int wait_errno = rc != 0 ? errno : 0;
+  std::lock_guard lock(p.mu);
+  if (wait_errno != 0) {
+    p.reaped = true;
+    return SysError(wait_errno, "wait");
+  }
+  pid_t r;
+  do {
+    r = waitpid(p.pid, status, 0);
+  } while (r < 0 && errno == EINTR);
+  p.reaped = true;
+  if (r < 0) return SysError(errno, "wait");
+  return Error();
+}
+
+std::string signalName(int sig) {
+  const char* d = sigdescr_np(sig);
+  if (d == nullptr) return "signal " + std::to_string(sig);
+  std::string s(d);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
+}
+
+Error statusError(int status) {
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    if (code == 0) return Error();
+    return Error(exitStatusText(static_cast<uint32_t>(code)));
+  }
+  if (WIFSIGNALED(status)) {
+    std::string text = "signal: " + signalName(WTERMSIG(status));
+    if (WCOREDUMP(status)) text += " (core dumped)";
+    return Error(text);
+  }
+  return Error("exit status unknown");
+}
+
+// Runs in the child of a fork: only async-signal-safe calls from here on.
+[[noreturn]] void failChild(int errfd, int err) {
+  ssize_t ignored = write(errfd, &err, sizeof err);
+  (void)ignored;
+  _exit(127);
+}
+
+// The middle process of a double fork: a new session, then a grandchild that becomes the
+// program. The middle process exits at once, so the program is re-parented to init (or the
+// nearest subreaper), which reaps it; we reap only the middle one.
+[[noreturn]] void detachedChild(const char* path, char* const* argv, char* const* envp, int errfd) {
+  setsid();
+  const pid_t pid = _Fork();
+  if (pid < 0) failChild(errfd, errno);
+  if (pid > 0) _exit(0);
+  const int devnull = open("/dev/null", O_RDWR);
+  if (devnull < 0) failChild(errfd, errno);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (dup2(devnull, fd) < 0) failChild(errfd, errno);
+  }
+  if (devnull > 2) close(devnull);
+  struct sigaction dfl;
+  memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(path, argv, envp);
+  failChild(errfd, errno);
+}
+
+}  // namespace
+
+Proc::~Proc() {
+  if (pid <= 0 || reaped) return;
+  if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+  // Still running and nobody will wait for it: reap it when it ends instead of leaving a
+  // zombie. The thread holds nothing but the pid.
+  try {
+    std::thread([p = pid] {
+      while (waitpid(p, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (...) {
+  }
+}
+
+Cmd::Cmd() = default;
+Cmd::~Cmd() = default;
+Cmd::Cmd(Cmd&&) noexcept = default;
+Cmd& Cmd::operator=(Cmd&&) noexcept = default;
+
+bool Cmd::started() const {
+  return proc_ != nullptr;
+}
+
+int Cmd::pid() const {
+  return proc_ ? proc_->pid : 0;
+}
+
+Error Cmd::Start() {
+  if (proc_) return Error("exec: already started");
+  if (lookup_err_) return lookup_err_;
+  if (path_.empty()) {
+    Result<std::string> found = pathx::LookPath(program);
+    if (found.err) return found.err;
+    path_ = std::move(found.value);
+  }
+  const CStrings argv(args, &program);
+  const CStrings envp(env);
+
+  UniqueFd read_end, write_end;
+  if (out == Sink::kCapture || err == Sink::kCapture) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return SysError(errno, "pipe");
+    read_end.reset(fds[0]);
+    write_end.reset(fds[1]);
+    // Only our end: the child must see an ordinary blocking stdout.
+    if (fcntl(read_end.get(), F_SETFL, O_NONBLOCK) != 0) return SysError(errno, "pipe");
+  }
+
+  SpawnSetup s;
+  if (s.initError() != 0) return SysError(s.initError(), "posix_spawn");
+  int rc = posix_spawn_file_actions_addopen(s.fa(), 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) rc = openStream(s.fa(), 1, out, write_end.get());
+  if (rc == 0) rc = openStream(s.fa(), 2, err, write_end.get());
+  short extra = 0;
+  if (flags & kCreateNewProcessGroup) {
+    extra |= POSIX_SPAWN_SETPGROUP;
+    if (rc == 0) rc = posix_spawnattr_setpgroup(s.attr(), 0);
+  }
+  if (rc == 0) rc = resetSignals(s.attr(), extra);
+  if (rc != 0) return SysError(rc, "posix_spawn");
+
+  pid_t child = 0;
+  rc = posix_spawn(&child, path_.c_str(), s.fa(), s.attr(), argv.data(), envp.data());
+  if (rc != 0) return SysError(rc, "fork/exec " + path_);
+  write_end.reset();
+
+  auto proc = std::make_unique<Proc>();
+  proc->pid = child;
+  proc->pipe = std::move(read_end);
+  proc->pidfd = UniqueFd(pidfdOpen(child));
+  proc_ = std::move(proc);
+  return Error();
+}
+
+Error Cmd::Wait() {
+  if (!proc_) return Error("exec: not started");
+  Proc& p = *proc_;
+  if (p.waited) return Error("exec: Wait was already called");
+  p.waited = true;
+  Error io_err;
+  if (p.pipe.valid()) io_err = drain(p, output_);
+  int status = 0;
+  if (Error e = reap(p, &status)) return e;
+  if (Error e = statusError(status)) return e;
+  return io_err;
+}
+
+Error startReleased(Cmd& cmd) {
+  if (cmd.lookup_err_) return cmd.lookup_err_;
+  if (cmd.path_.empty()) {
+    Result<std::string> found = pathx::LookPath(cmd.program);
+    if (found.err) return found.err;
+    cmd.path_ = std::move(found.value);
+  }
+  const CStrings argv(cmd.args, &cmd.program);
+  const CStrings envp(cmd.env);
+
+  // The grandchild reports a failed execve through this pipe; a successful one closes it.
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return SysError(errno, "pipe");
+  UniqueFd read_end(fds[0]), write_end(fds[1]);
+
+  // Signals stay blocked across the fork so that no handler of ours runs in the child before
+  // the dispositions are reset.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t middle = fork();
+  if (middle == 0) detachedChild(cmd.path_.c_str(), argv.data(), envp.data(), write_end.get());
+  const int fork_errno = errno;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  write_end.reset();
+  if (middle < 0) return SysError(fork_errno, "fork/exec " + cmd.path_);
+
+  while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  int child_errno = 0;
+  ssize_t n;
+  do {
+    n = read(read_end.get(), &child_errno, sizeof child_errno);
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(sizeof child_errno)) {
+    return SysError(child_errno, "fork/exec " + cmd.path_);
+  }
+  return Error();
+}
+
+}  // namespace quorvex::run

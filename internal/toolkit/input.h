@@ -1,0 +1,92 @@
+// Input: routes pointer and key events between frames to the areas of the last drawn frame.
+//
+// The window owns one Input. Between frames it feeds events (Pointer, Key); each is routed
+// by the input areas (Ops::Area) of the last frame, topmost first, and queued for the area's
+// owner (tag). During a frame the widgets take what is queued for them; at the end of the
+// frame (EndFrame) whatever was not taken is dropped and the new frame's areas replace the
+// old ones. All calls on the window thread.
+//
+// Routing rules:
+// - Press, release, hover: the topmost area under the pointer (any kind). A click is a
+//   press and a release on the same click area. A press clears keyboard focus.
+// - Wheel: the topmost scroll area under the pointer. A press whose topmost area is a scroll
+//   area starts a drag; moves scroll it until release.
+// - Tab / Shift+Tab move focus over focusable areas in paint order; Enter or Space clicks
+//   the focused area. Focus on an area no longer laid out is lost.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "internal/toolkit/geom.h"
+#include "internal/toolkit/ops.h"
+
+namespace quorvex::toolkit {
+
+struct PointerEvent {
+  enum class Kind { kMove, kPress, kRelease, kScroll, kLeave };
+  Kind kind = Kind::kMove;
+  PointF pos;        // window pixels
+  float scroll = 0;  // kScroll: pixels; positive moves content up (towards later items)
+};
+
+struct KeyEvent {
+  enum class Key { kTab, kEnter, kSpace, kOther };
+  Key key = Key::kOther;
+  bool shift = false;
+};
+
+class Input {
+ public:
+  // Event routing; each returns true when a frame is needed to show its effect.
+  bool Pointer(const PointerEvent& e);
+  bool Key(const KeyEvent& e);
+
+  // Ends a frame: drops untaken events and takes the frame's areas and cursor areas.
+  // Returns true when the hover changed under the new areas (a frame is needed).
+  bool EndFrame(const Ops& ops);
+
+  // The cursor for the pointer's position over the last frame.
+  Cursor CurrentCursor() const { return cursor_; }
+
+  // Widget side (during a frame).
+  int TakeClicks(const void* tag);
+  float TakeScroll(const void* tag);
+  bool Hovered(const void* tag) const { return tag != nullptr && hovered_ == tag; }
+  bool Pressed(const void* tag) const { return tag != nullptr && pressed_ == tag; }
+  bool Focused(const void* tag) const { return tag != nullptr && focused_ == tag; }
+
+ private:
+  struct AreaEntry {
+    RectF rect;  // window pixels (bounding box after transforms and clips)
+    const void* tag;
+    AreaKind kind;
+    bool focusable;
+  };
+  struct CursorEntry {
+    RectF rect;
+    Cursor cursor;
+  };
+  struct Pending {
+    int clicks = 0;
+    float scroll = 0;
+  };
+  const AreaEntry* TopArea(PointF p) const;
+  const AreaEntry* TopScrollArea(PointF p) const;
+  bool UpdateHover();
+
+  std::vector<AreaEntry> areas_;
+  std::vector<CursorEntry> cursors_;
+  std::unordered_map<const void*, Pending> pending_;
+  PointF pos_;
+  bool inside_ = false;
+  const void* hovered_ = nullptr;
+  const void* pressed_ = nullptr;
+  const void* dragging_ = nullptr;
+  float drag_y_ = 0;
+  const void* focused_ = nullptr;
+  Cursor cursor_ = Cursor::kDefault;
+};
+
+}  // namespace quorvex::toolkit

@@ -1,0 +1,109 @@
+// Text: one shaper (Pango) over embedded font files plus the system's fonts as fallback,
+// and the Label widget.
+//
+// The shaper registers each embedded font file in a private fontconfig configuration that
+// also loads the system fonts, so characters the embedded faces lack fall back to system
+// fonts. Embedded faces win over same-named system copies. Shaped layouts are cached by
+// (text, family, size, weight, width, lines, alignment) and shared between frames.
+// A Shaper is used on one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/toolkit/color.h"
+#include "internal/toolkit/geom.h"
+#include "internal/toolkit/layout.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace quorvex::toolkit {
+
+enum class TextAlign { kStart, kMiddle, kEnd };
+
+// One shaped text. Immutable once made; drawn through Ops::Text.
+class TextLayout {
+ public:
+  ~TextLayout();
+  TextLayout(const TextLayout&) = delete;
+  TextLayout& operator=(const TextLayout&) = delete;
+
+  Point size() const { return size_; }        // logical size in whole pixels (rounded up)
+  int baseline() const { return baseline_; }  // first line's baseline from the top
+  int lines() const { return lines_; }
+  bool ellipsized() const { return ellipsized_; }
+  int inkWidth() const { return ink_width_; }     // visible width of the widest line
+  int unknownGlyphs() const { return unknown_; }  // characters no font could draw
+  PangoLayout* pango() const { return layout_; }
+
+ private:
+  friend class Shaper;
+  explicit TextLayout(PangoLayout* l);
+  PangoLayout* layout_;
+  Point size_;
+  int baseline_ = 0, lines_ = 0, ink_width_ = 0, unknown_ = 0;
+  bool ellipsized_ = false;
+};
+
+struct TextParams {
+  std::string_view text;
+  std::string_view family;  // "" = the shaper's family
+  float sizePx = 14;
+  int weight = 400;  // OpenType scale
+  int width = -1;    // wrap width in pixels; -1 = no wrapping
+  int maxLines = 0;  // 0 = no limit; otherwise cut after it with "…"
+  TextAlign align = TextAlign::kStart;
+};
+
+class Shaper {
+ public:
+  // Builds a shaper from font files (OpenType/TrueType bytes, kept referenced only during
+  // the call). Files that do not parse are skipped. Never fails: with no usable file it
+  // shapes with the system fonts alone. Registration errors are reported in errors().
+  static std::shared_ptr<Shaper> New(std::span<const std::span<const unsigned char>> fonts);
+  ~Shaper();
+  Shaper(const Shaper&) = delete;
+  Shaper& operator=(const Shaper&) = delete;
+
+  // Family name of the first face that parsed; "" when none did.
+  const std::string& family() const { return family_; }
+  int faces() const { return faces_; }
+  const Error& error() const { return error_; }
+
+  // Shapes (or returns the cached layout for) params.
+  std::shared_ptr<const TextLayout> Shape(const TextParams& params);
+
+  struct Impl;
+
+ private:
+  Shaper();
+  std::unique_ptr<Impl> impl_;
+  std::string family_;
+  int faces_ = 0;
+  Error error_;
+};
+
+// A text label. Lays itself out within the width it is given, wrapping at word boundaries;
+// maxLines cuts after that many lines and ends the last with "…" (newlines in text count
+// as line breaks). Width = text width raised to the min width; lines are aligned within it.
+// Height = the text's height raised to the min height (text at the top).
+struct Label {
+  std::shared_ptr<Shaper> shaper;
+  std::string family;  // "" = the shaper's family
+  float sizeSp = 14;
+  int weight = 400;
+  Color color;
+  TextAlign align = TextAlign::kStart;
+  int maxLines = 0;
+  std::string text;
+
+  Dimensions Layout(Context& ctx) const;
+  Dimensions operator()(Context& ctx) const { return Layout(ctx); }
+};
+
+}  // namespace quorvex::toolkit

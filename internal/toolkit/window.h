@@ -1,0 +1,46 @@
+// Windows: one top-level window driven by a frame function.
+//
+// Run() is the event loop: it waits for events (input, frame requests, resizes, close) and
+// calls frame with a fresh Context (exact constraints of the window size, its scale, the
+// frame time, the input router and an emptied op list) whenever something needs drawing;
+// then it renders the ops and shows them. It draws nothing while nothing asks for it. Run
+// returns when the window is closed: no error for a plain close, the window system's error
+// otherwise.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "internal/base/error.h"
+#include "internal/toolkit/color.h"
+#include "internal/toolkit/layout.h"
+
+namespace quorvex::toolkit {
+
+struct WindowOptions {
+  std::string title;
+  float widthDp = 760, heightDp = 700;
+  float minWidthDp = 0, minHeightDp = 0;
+  Color background{255, 255, 255, 255};  // what the frame paints over
+};
+
+using FrameFn = std::function<void(Context&)>;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Asks for a frame; safe from any thread, coalesced.
+  virtual void Invalidate() = 0;
+  // Asks the window to close; Run then returns with no error. Safe from any thread.
+  virtual void Close() = 0;
+  // Runs the event loop on the calling thread until the window is closed.
+  virtual Error Run(const FrameFn& frame) = 0;
+};
+
+// Opens the SDL window (hidden until its first frame is shown). Sizes in dp are converted
+// with the display's scale (Xft.dpi / 96 on X11). Must be called on the thread that will
+// call Run.
+Result<std::unique_ptr<Window>> OpenSdlWindow(const WindowOptions& options);
+
+}  // namespace quorvex::toolkit

@@ -1,5 +1,8 @@
 #include "assets/assets.h"
 
+#include "internal/base/env.h"
+#include "internal/base/testutil.h"
+
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +76,94 @@ TEST(Fonts, FiveManropeWeightsInOrderCoveringTheWizardsCharacters) {
     // The ellipsis ends every cut label: it must have an outline, not just a cmap entry.
     ASSERT_EQ(FT_Load_Char(f.face, 0x2026, FT_LOAD_NO_SCALE), 0);
     EXPECT_GT(f.face->glyph->outline.n_points, 0);
+  }
+}
+
+struct PngReader {
+  Blob blob;
+  size_t pos = 0;
+  static cairo_status_t Read(void* closure, unsigned char* data, unsigned int length) {
+    auto* self = static_cast<PngReader*>(closure);
+    if (self->blob.size - self->pos < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, self->blob.data + self->pos, length);
+    self->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+};
+
+struct Surface {
+  cairo_surface_t* s;
+  ~Surface() { cairo_surface_destroy(s); }
+  // Pixel as cairo stores it: premultiplied ARGB in one native-endian word.
+  uint32_t At(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    return reinterpret_cast<const uint32_t*>(row)[x];
+  }
+};
+
+constexpr uint32_t kClear = 0;
+constexpr uint32_t Opaque(uint32_t rgb) {
+  return 0xFF000000u | rgb;
+}
+
+TEST(Images, EveryImageDecodesAtItsSizeOnItsGround) {
+  struct Case {
+    const char* name;
+    int px;
+    uint32_t corner;  // what shows outside the artwork: transparent, or the opaque ground
+  };
+  const Case cases[] = {
+      {"logo.png", 126, Opaque(0xFFFFFF)},
+      {"cursor.png", 256, kClear},
+      {"claude.png", 256, kClear},
+      {"vscode.png", 256, kClear},
+      {"codex.png", 256, kClear},
+      {"download.png", 48, Opaque(0xFFFFFF)},
+      {"checked_box.png", 60, Opaque(0xFFFFFF)},
+      {"success_tile.png", 45, Opaque(0xE2F7EF)},
+      {"installed_tick.png", 39, Opaque(0xF8FAFC)},
+      {"queued_ring.png", 39, Opaque(0xF8FAFC)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngReader reader{Image(c.name)};
+    ASSERT_NE(reader.blob.data, nullptr);
+    Surface img{cairo_image_surface_create_from_png_stream(&PngReader::Read, &reader)};
+    ASSERT_EQ(cairo_surface_status(img.s), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(reader.pos, reader.blob.size);
+    EXPECT_EQ(cairo_image_surface_get_format(img.s), CAIRO_FORMAT_ARGB32);
+    ASSERT_EQ(cairo_image_surface_get_width(img.s), c.px);
+    ASSERT_EQ(cairo_image_surface_get_height(img.s), c.px);
+    const int last = c.px - 1;
+    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+      EXPECT_EQ(img.At(x, y), c.corner) << "corner " << x << "," << y;
+    }
+    // The artwork itself is opaque at the centre: a tile or a glyph on its ground.
+    EXPECT_EQ(img.At(c.px / 2, c.px / 2) >> 24, 0xFFu);
+  }
+}
+
+// The program must carry the committed files unchanged: any slip in the build-time
+// conversion would hand the font parser or PNG decoder damaged data.
+TEST(Embedding, EveryBlobIsItsCommittedFileByteForByte) {
+  const std::string dir = env::Get("QX_SOURCE_DIR");
+  if (dir.empty()) GTEST_SKIP() << "QX_SOURCE_DIR is set by ctest";
+  auto same = [](Blob b, const std::string& path) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(testutil::Exists(path));
+    const std::string want = testutil::ReadFile(path);
+    ASSERT_NE(b.data, nullptr);
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(b.data), b.size), want);
+  };
+  const char* fonts[] = {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"};
+  for (size_t i = 0; i < std::size(fonts); ++i) {
+    same(ManropeFonts()[i], dir + "/assets/fonts/Manrope-" + fonts[i] + ".ttf");
+  }
+  for (const char* name :
+       {"logo.png", "cursor.png", "claude.png", "vscode.png", "codex.png", "download.png",
+        "checked_box.png", "success_tile.png", "installed_tick.png", "queued_ring.png"}) {
+    same(Image(name), dir + "/assets/images/" + name);
   }
 }
 

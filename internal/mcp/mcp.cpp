@@ -1,0 +1,143 @@
+#include "internal/mcp/mcp.h"
+
+#include <exception>
+#include <utility>
+
+#include "internal/config/config.h"
+#include "internal/mcp/file.h"
+#include "internal/mcp/json.h"
+#include "internal/mcp/mcp_internal.h"
+#include "internal/pathx/pathx.h"
+
+namespace quorvex::mcp {
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kBOM = "\xEF\xBB\xBF";
+constexpr std::string_view kEntryKey = "quorvex";
+
+std::vector<std::string> npxArgs() {
+  return {"-y", std::string(kPackage)};
+}
+
+const char* kindOf(const json& v) {
+  switch (v.type()) {
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::boolean:
+      return "a boolean";
+    default:
+      return "a number";
+  }
+}
+
+// servers = asMap(root[key]); servers["quorvex"] = entry; root[key] = servers. The old
+// members are moved, never copied: a deep document costs no stack and no second copy.
+void putEntry(json& root, std::string_view key, json entry) {
+  json& slot = root[std::string(key)];
+  json servers = asMap(std::move(slot));
+  servers[std::string(kEntryKey)] = std::move(entry);
+  slot = std::move(servers);
+}
+
+template <typename Change>
+Error upsert(const std::string& path, Change change) {
+  try {
+    auto [doc, err] = load(path);
+    if (err) return err;
+    change(doc);
+    return save(path, doc);
+  } catch (const std::exception& e) {
+    return Error(path + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+Result<json> decode(std::string_view content) {
+  if (content.starts_with(kBOM)) content.remove_prefix(kBOM.size());
+  if (content.empty()) return {json::object(), {}};
+  auto [doc, err] = parseJSON(content);
+  if (err) return {json::object(), err};
+  if (doc.is_null()) return {json::object(), {}};
+  if (!doc.is_object()) {
+    return {json::object(),
+            Error(std::string("the top level is ") + kindOf(doc) + ", not an object")};
+  }
+  return {std::move(doc), {}};
+}
+
+Result<json> load(const std::string& path) {
+  FileContent file = readWhole(path);
+  if (file.err) return {json::object(), file.err};
+  auto res = decode(file.data);
+  if (res.err) res.err = Error::Wrap(path, res.err);
+  return res;
+}
+
+Error save(const std::string& path, const json& doc) {
+  std::string data = writeJSON(doc);
+  data += '\n';
+  return replaceFile(path, data);
+}
+
+json asMap(json value) {
+  return value.is_object() ? std::move(value) : json::object();
+}
+
+json quorvexEntry(const std::string& command, const std::vector<std::string>& args,
+                  std::string_view type) {
+  json entry = json::object();
+  entry["command"] = command;
+  entry["args"] = args;
+  if (!type.empty()) entry["type"] = std::string(type);
+  return entry;
+}
+
+void upsertCursorDoc(json& root) {
+  putEntry(root, "mcpServers", quorvexEntry("npx", npxArgs()));
+}
+
+void upsertVSCodeDoc(json& root) {
+  if (root.contains("mcpServers") && !root.contains("servers")) {
+    putEntry(root, "mcpServers", quorvexEntry("npx", npxArgs()));
+  } else {
+    putEntry(root, "servers", quorvexEntry("npx", npxArgs(), "stdio"));
+  }
+}
+
+void upsertClaudeDesktopDoc(json& root, const std::string& command,
+                            const std::vector<std::string>& args) {
+  putEntry(root, "mcpServers", quorvexEntry(command, args));
+}
+
+std::string CursorPath() {
+  return config::Home({".cursor", "mcp.json"});
+}
+
+std::string VSCodePath() {
+  return pathx::Join({config::RoamingDir(), "Code", "User", "mcp.json"});
+}
+
+Error UpsertCursor(const std::string& path) {
+  return upsert(path, [](json& doc) { upsertCursorDoc(doc); });
+}
+
+Error UpsertVSCode(const std::string& path) {
+  return upsert(path, [](json& doc) { upsertVSCodeDoc(doc); });
+}
+
+Error UpsertClaudeDesktop(const std::string& path, const std::string& command,
+                          const std::vector<std::string>& args) {
+  return upsert(path, [&](json& doc) { upsertClaudeDesktopDoc(doc, command, args); });
+}
+
+Error UpsertClaudeDesktop(const std::string& path, const std::string& npx) {
+  return UpsertClaudeDesktop(path, "cmd", {"/c", npx, "-y", std::string(kPackage)});
+}
+
+}  // namespace quorvex::mcp

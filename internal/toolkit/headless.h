@@ -42,8 +42,8 @@ class HeadlessWindow : public Window {
   void Click(PointF p);  // move, press, release
   // Lays out, renders and ends one frame.
   void Frame(const FrameFn& fn);
-  // Whether the last frame or input since asked for another frame.
-  bool FrameRequested() const { return requested_; }
+  // Whether the last frame or input since asked for another frame (now or later).
+  bool FrameRequested() const { return requested_ || next_at_ns_ != 0; }
   const Surface& surface() const { return image_; }
   const Ops& ops() const { return ops_; }
   Cursor cursor() const { return input_.CurrentCursor(); }

@@ -57,7 +57,7 @@ class Input {
   bool Pressed(const void* tag) const { return tag != nullptr && pressed_ == tag; }
   bool Focused(const void* tag) const { return tag != nullptr && focused_ == tag; }
 
- private:
+  // Areas of the last frame in window pixels (for the router and tests).
   struct AreaEntry {
     RectF rect;  // window pixels (bounding box after transforms and clips)
     const void* tag;
@@ -68,6 +68,8 @@ class Input {
     RectF rect;
     Cursor cursor;
   };
+
+ private:
   struct Pending {
     int clicks = 0;
     float scroll = 0;

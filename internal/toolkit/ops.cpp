@@ -255,4 +255,32 @@ void Walk(const Ops& ops, OpVisitor& v) {
   WalkRange(ops, 0, static_cast<uint32_t>(ops.ops().size()), Affine{}, v);
 }
 
+namespace {
+
+class InvalidateScan : public OpVisitor {
+ public:
+  explicit InvalidateScan(int64_t now) : now_(now) {}
+  void Visit(const Ops::Op& op, const Affine&) override {
+    if (op.kind != Ops::Kind::kInvalidate) return;
+    if (op.at_ns == 0 || op.at_ns <= now_) {
+      req.now = true;
+    } else if (req.at_ns == 0 || op.at_ns < req.at_ns) {
+      req.at_ns = op.at_ns;
+    }
+  }
+  FrameRequest req;
+
+ private:
+  int64_t now_;
+};
+
+}  // namespace
+
+FrameRequest NextFrame(const Ops& ops, std::chrono::steady_clock::time_point frame_time) {
+  InvalidateScan scan(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(frame_time.time_since_epoch()).count());
+  Walk(ops, scan);
+  return scan.req;
+}
+
 }  // namespace quorvex::toolkit

@@ -11,6 +11,7 @@
 // list is Reset.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -173,6 +174,14 @@ class OpVisitor {
   virtual void Visit(const Ops::Op& op, const Affine& to_frame) = 0;
 };
 void Walk(const Ops& ops, OpVisitor& v);
+
+// What a drawn frame asked for: another frame at once, and/or one at a later time
+// (steady_clock ns; 0 = none).
+struct FrameRequest {
+  bool now = false;
+  int64_t at_ns = 0;
+};
+FrameRequest NextFrame(const Ops& ops, std::chrono::steady_clock::time_point frame_time);
 
 // RAII helpers for balanced pushes.
 class ScopedOffset {

@@ -1,5 +1,13 @@
 #include "internal/toolkit/state.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "internal/toolkit/input.h"
+#include "internal/toolkit/layout.h"
+#include "internal/toolkit/widgets.h"
+
 namespace quorvex::toolkit {
 
 bool Clickable::Clicked() {
@@ -8,10 +16,119 @@ bool Clickable::Clicked() {
   return true;
 }
 
+void Clickable::Update(Context& ctx) {
+  if (!ctx.InputEnabled()) {
+    // Disabled this frame: unread clicks go, and nothing new arrives.
+    pending_ = 0;
+    hovered_ = pressed_ = focused_ = false;
+    return;
+  }
+  Input& in = *ctx.input;
+  pending_ = in.TakeClicks(this);
+  hovered_ = in.Hovered(this);
+  pressed_ = in.Pressed(this);
+  focused_ = in.Focused(this);
+  // The owner reads clicks at the start of the next frame, so make sure there is one.
+  if (pending_ > 0) ctx.Invalidate();
+}
+
+Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content) {
+  if (!ctx.InputEnabled()) return content(ctx);
+  Cursor cursor = Cursor::kDefault;
+  Context inner = ctx;
+  inner.cursor_slot_ = &cursor;
+  auto rec = ctx.ops->Record();
+  Dimensions d = content(inner);
+  Ops::Macro m = ctx.ops->Stop(rec);
+  const Rect area{{0, 0}, d.size};
+  // The area goes below the content so that clickables inside it take their own clicks.
+  ctx.ops->Area(area, this, AreaKind::kClick, /*focusable=*/true);
+  if (cursor != Cursor::kDefault) ctx.ops->CursorArea(area, cursor);
+  ctx.ops->Replay(m, {0, 0});
+  if (focused_) {
+    float w = static_cast<float>(std::max(1, ctx.Dp(2)));
+    float r = ctx.DpF(6);
+    RectF box = ToF(area);
+    ctx.ops->StrokeRRect(
+        {{box.min.x + w / 2, box.min.y + w / 2}, {box.max.x - w / 2, box.max.y - w / 2}},
+        Radii::All(r), w, kFocusRing);
+  }
+  return d;
+}
+
+Dimensions Clickable::Layout(Context& ctx, const Widget& content) {
+  Update(ctx);
+  return LayoutArea(ctx, content);
+}
+
 bool Toggle::Update() {
   bool changed = changed_;
   changed_ = false;
   return changed;
+}
+
+Dimensions Toggle::Layout(Context& ctx, const Widget& content) {
+  changed_ = false;
+  click.Update(ctx);
+  while (click.Clicked()) {
+    value = !value;
+    changed_ = true;
+  }
+  return click.LayoutArea(ctx, content);
+}
+
+Dimensions List::Layout(Context& ctx, int count,
+                        const std::function<Dimensions(Context&, int)>& element) {
+  const Constraints cs = ctx.constraints;
+  const bool horiz = axis == Axis::kHorizontal;
+  auto main = [horiz](Point p) { return horiz ? p.x : p.y; };
+  auto cross = [horiz](Point p) { return horiz ? p.y : p.x; };
+  auto pt = [horiz](int m, int c) { return horiz ? Point{m, c} : Point{c, m}; };
+  constexpr int kUnbounded = 1 << 24;
+
+  // Every element is measured each frame: lists here are short (a document's sections), and
+  // knowing the total keeps the position exact when content changes.
+  Constraints ec{pt(0, cross(cs.min)), pt(kUnbounded, cross(cs.max))};
+  std::vector<Recorded> items;
+  items.reserve(std::max(count, 0));
+  int total = 0;
+  for (int i = 0; i < count; ++i) {
+    Context c = ctx;
+    c.constraints = ec;
+    auto rec = ctx.ops->Record();
+    Dimensions d = element(c, i);
+    items.push_back({d, ctx.ops->Stop(rec)});
+    total += main(d.size);
+  }
+  const int view = std::clamp(total, main(cs.min), std::max(main(cs.min), main(cs.max)));
+
+  position.first = std::clamp(position.first, 0, std::max(count - 1, 0));
+  int scroll = position.offset;
+  for (int i = 0; i < position.first; ++i) scroll += main(items[i].dims.size);
+  if (ctx.InputEnabled()) scroll += static_cast<int>(std::lround(ctx.input->TakeScroll(this)));
+  scroll = std::clamp(scroll, 0, std::max(0, total - view));
+
+  int first = 0, before = 0;
+  while (first < count - 1 && before + main(items[first].dims.size) <= scroll) {
+    before += main(items[first].dims.size);
+    ++first;
+  }
+  position.first = first;
+  position.offset = scroll - before;
+  position.atEnd = scroll + view >= total;
+
+  int max_cross = cross(cs.min);
+  for (const Recorded& r : items) max_cross = std::max(max_cross, cross(r.dims.size));
+  const Point size = cs.Constrain(pt(view, max_cross));
+
+  ScopedClip clip(*ctx.ops, ToF({{0, 0}, size}));
+  if (ctx.InputEnabled()) ctx.ops->Area({{0, 0}, size}, this, AreaKind::kScroll);
+  int at = -position.offset;
+  for (int i = first; i < count && at < view; ++i) {
+    ctx.ops->Replay(items[i].macro, pt(at, 0));
+    at += main(items[i].dims.size);
+  }
+  return {size, 0};
 }
 
 }  // namespace quorvex::toolkit

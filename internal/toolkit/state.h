@@ -43,6 +43,7 @@ struct Clickable {
  private:
   friend struct Toggle;
   void Update(Context& ctx);
+  Dimensions LayoutArea(Context& ctx, const Widget& content);
 
   int pending_ = 0;
   bool hovered_ = false;

@@ -39,6 +39,8 @@ class TextLayout {
   bool ellipsized() const { return ellipsized_; }
   int inkWidth() const { return ink_width_; }     // visible width of the widest line
   int unknownGlyphs() const { return unknown_; }  // characters no font could draw
+  // Files of the fonts the text was set in (embedded ones read /proc/self/fd/N).
+  std::vector<std::string> FontFiles() const;
   PangoLayout* pango() const { return layout_; }
 
  private:

@@ -1,0 +1,217 @@
+#include "internal/toolkit/input.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvex::toolkit {
+
+namespace {
+
+RectF Bounds(const Affine& t, RectF r) {
+  PointF c[4] = {t.Apply(r.min), t.Apply({r.max.x, r.min.y}), t.Apply(r.max),
+                 t.Apply({r.min.x, r.max.y})};
+  RectF b{c[0], c[0]};
+  for (const PointF& p : c) {
+    b.min.x = std::min(b.min.x, p.x);
+    b.min.y = std::min(b.min.y, p.y);
+    b.max.x = std::max(b.max.x, p.x);
+    b.max.y = std::max(b.max.y, p.y);
+  }
+  return b;
+}
+
+RectF Intersect(RectF a, RectF b) {
+  RectF r{{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
+          {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
+  if (r.max.x < r.min.x) r.max.x = r.min.x;
+  if (r.max.y < r.min.y) r.max.y = r.min.y;
+  return r;
+}
+
+bool Inside(RectF r, PointF p) {
+  return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y;
+}
+
+// Collects the input areas and cursor areas of a frame in window pixels, cut by the clips
+// around them (rounded clips count by their bounding box).
+class AreaCollector : public OpVisitor {
+ public:
+  void Visit(const Ops::Op& op, const Affine& tf) override {
+    switch (op.kind) {
+      case Ops::Kind::kPushClipRect:
+      case Ops::Kind::kPushClipRRect:
+        clips.push_back(Intersect(clips.back(), Bounds(tf, op.rect)));
+        break;
+      case Ops::Kind::kPopClip:
+        if (clips.size() > 1) clips.pop_back();
+        break;
+      case Ops::Kind::kArea: {
+        RectF r = Intersect(clips.back(), Bounds(tf, op.rect));
+        if (r.Dx() > 0 && r.Dy() > 0) areas->push_back({r, op.tag, op.area, op.focusable});
+        break;
+      }
+      case Ops::Kind::kCursor: {
+        RectF r = Intersect(clips.back(), Bounds(tf, op.rect));
+        if (r.Dx() > 0 && r.Dy() > 0) cursors->push_back({r, op.cursor});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  static constexpr float kHuge = 1e9f;
+  std::vector<RectF> clips{RectF{{-kHuge, -kHuge}, {kHuge, kHuge}}};
+  std::vector<Input::AreaEntry>* areas = nullptr;
+  std::vector<Input::CursorEntry>* cursors = nullptr;
+};
+
+}  // namespace
+
+const Input::AreaEntry* Input::TopArea(PointF p) const {
+  for (auto it = areas_.rbegin(); it != areas_.rend(); ++it) {
+    if (Inside(it->rect, p)) return &*it;
+  }
+  return nullptr;
+}
+
+const Input::AreaEntry* Input::TopScrollArea(PointF p) const {
+  for (auto it = areas_.rbegin(); it != areas_.rend(); ++it) {
+    if (it->kind == AreaKind::kScroll && Inside(it->rect, p)) return &*it;
+  }
+  return nullptr;
+}
+
+bool Input::UpdateHover() {
+  const AreaEntry* a = inside_ ? TopArea(pos_) : nullptr;
+  const void* hover = a && a->kind == AreaKind::kClick ? a->tag : nullptr;
+  cursor_ = Cursor::kDefault;
+  if (inside_) {
+    for (auto it = cursors_.rbegin(); it != cursors_.rend(); ++it) {
+      if (Inside(it->rect, pos_)) {
+        cursor_ = it->cursor;
+        break;
+      }
+    }
+  }
+  bool changed = hover != hovered_;
+  hovered_ = hover;
+  return changed;
+}
+
+bool Input::Pointer(const PointerEvent& e) {
+  bool changed = false;
+  switch (e.kind) {
+    case PointerEvent::Kind::kMove:
+      pos_ = e.pos;
+      inside_ = true;
+      if (dragging_) {
+        pending_[dragging_].scroll += drag_y_ - e.pos.y;
+        drag_y_ = e.pos.y;
+        changed = true;
+      }
+      break;
+    case PointerEvent::Kind::kPress: {
+      pos_ = e.pos;
+      inside_ = true;
+      if (focused_) {
+        focused_ = nullptr;
+        changed = true;
+      }
+      const AreaEntry* a = TopArea(pos_);
+      if (a && a->kind == AreaKind::kClick) {
+        pressed_ = a->tag;
+        changed = true;
+      } else if (a && a->kind == AreaKind::kScroll) {
+        dragging_ = a->tag;
+        drag_y_ = pos_.y;
+      }
+      break;
+    }
+    case PointerEvent::Kind::kRelease: {
+      pos_ = e.pos;
+      if (pressed_) {
+        const AreaEntry* a = TopArea(pos_);
+        if (a && a->tag == pressed_ && a->kind == AreaKind::kClick) pending_[pressed_].clicks++;
+        pressed_ = nullptr;
+        changed = true;
+      }
+      dragging_ = nullptr;
+      break;
+    }
+    case PointerEvent::Kind::kScroll:
+      pos_ = e.pos;
+      inside_ = true;
+      if (const AreaEntry* a = TopScrollArea(pos_); a && e.scroll != 0) {
+        pending_[a->tag].scroll += e.scroll;
+        changed = true;
+      }
+      break;
+    case PointerEvent::Kind::kLeave:
+      inside_ = false;
+      break;
+  }
+  return UpdateHover() || changed;
+}
+
+bool Input::Key(const KeyEvent& e) {
+  switch (e.key) {
+    case KeyEvent::Key::kTab: {
+      std::vector<const void*> order;
+      for (const AreaEntry& a : areas_) {
+        if (a.focusable && std::find(order.begin(), order.end(), a.tag) == order.end()) {
+          order.push_back(a.tag);
+        }
+      }
+      if (order.empty()) return false;
+      auto it = std::find(order.begin(), order.end(), focused_);
+      const int n = static_cast<int>(order.size());
+      int i;
+      if (it == order.end()) {
+        i = e.shift ? n - 1 : 0;
+      } else {
+        i = static_cast<int>(it - order.begin()) + (e.shift ? -1 : 1);
+        i = (i % n + n) % n;
+      }
+      focused_ = order[i];
+      return true;
+    }
+    case KeyEvent::Key::kEnter:
+    case KeyEvent::Key::kSpace:
+      if (!focused_) return false;
+      pending_[focused_].clicks++;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Input::EndFrame(const Ops& ops) {
+  pending_.clear();
+  areas_.clear();
+  cursors_.clear();
+  AreaCollector c;
+  c.areas = &areas_;
+  c.cursors = &cursors_;
+  Walk(ops, c);
+  bool lost_focus = false;
+  if (focused_ && std::none_of(areas_.begin(), areas_.end(),
+                               [this](const AreaEntry& a) { return a.tag == focused_; })) {
+    focused_ = nullptr;
+    lost_focus = true;
+  }
+  return UpdateHover() || lost_focus;
+}
+
+int Input::TakeClicks(const void* tag) {
+  auto it = pending_.find(tag);
+  if (it == pending_.end()) return 0;
+  return std::exchange(it->second.clicks, 0);
+}
+
+float Input::TakeScroll(const void* tag) {
+  auto it = pending_.find(tag);
+  if (it == pending_.end()) return 0;
+  return std::exchange(it->second.scroll, 0.0f);
+}
+
+}  // namespace quorvex::toolkit

@@ -1,0 +1,285 @@
+#include "internal/toolkit/render_cairo.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "internal/toolkit/image.h"
+#include "internal/toolkit/text.h"
+
+namespace quorvex::toolkit {
+
+namespace {
+
+void SetColor(cairo_t* cr, Color c) {
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+}
+
+void SetMatrix(cairo_t* cr, const Affine& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
+  cairo_set_matrix(cr, &m);
+}
+
+void PathOf(cairo_t* cr, const Ops& ops, const Ops::Op& op) {
+  cairo_new_path(cr);
+  const auto& cmds = ops.path_cmds();
+  for (uint32_t i = op.begin; i < op.end; ++i) {
+    const Path::Cmd& c = cmds[i];
+    switch (c.verb) {
+      case Path::Verb::kMove:
+        cairo_move_to(cr, c.p[0].x, c.p[0].y);
+        break;
+      case Path::Verb::kLine:
+        cairo_line_to(cr, c.p[0].x, c.p[0].y);
+        break;
+      case Path::Verb::kQuad: {
+        double x0, y0;
+        cairo_get_current_point(cr, &x0, &y0);
+        // The cubic with the same curve: control points 2/3 of the way to the quad's.
+        double x1 = x0 + 2.0 / 3 * (c.p[0].x - x0), y1 = y0 + 2.0 / 3 * (c.p[0].y - y0);
+        double x2 = c.p[1].x + 2.0 / 3 * (c.p[0].x - c.p[1].x);
+        double y2 = c.p[1].y + 2.0 / 3 * (c.p[0].y - c.p[1].y);
+        cairo_curve_to(cr, x1, y1, x2, y2, c.p[1].x, c.p[1].y);
+        break;
+      }
+      case Path::Verb::kCubic:
+        cairo_curve_to(cr, c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y);
+        break;
+      case Path::Verb::kArc: {
+        double r = c.p[1].x, a0 = c.p[2].x, sweep = c.p[2].y;
+        if (sweep >= 0) {
+          cairo_arc(cr, c.p[0].x, c.p[0].y, r, a0, a0 + sweep);
+        } else {
+          cairo_arc_negative(cr, c.p[0].x, c.p[0].y, r, a0, a0 + sweep);
+        }
+        break;
+      }
+      case Path::Verb::kClose:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+void RRectPath(cairo_t* cr, RectF r, Radii radii) {
+  const double w = r.Dx(), h = r.Dy();
+  cairo_new_path(cr);
+  if (w <= 0 || h <= 0) return;
+  const double lim = std::min(w, h) / 2;
+  auto clampr = [lim](float v) { return std::clamp<double>(v, 0, lim); };
+  const double tl = clampr(radii.tl), tr = clampr(radii.tr), br = clampr(radii.br),
+               bl = clampr(radii.bl);
+  const double x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
+  constexpr double kPi = std::numbers::pi;
+  cairo_move_to(cr, x0 + tl, y0);
+  cairo_line_to(cr, x1 - tr, y0);
+  if (tr > 0) cairo_arc(cr, x1 - tr, y0 + tr, tr, -kPi / 2, 0);
+  cairo_line_to(cr, x1, y1 - br);
+  if (br > 0) cairo_arc(cr, x1 - br, y1 - br, br, 0, kPi / 2);
+  cairo_line_to(cr, x0 + bl, y1);
+  if (bl > 0) cairo_arc(cr, x0 + bl, y1 - bl, bl, kPi / 2, kPi);
+  cairo_line_to(cr, x0, y0 + tl);
+  if (tl > 0) cairo_arc(cr, x0 + tl, y0 + tl, tl, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+}
+
+class CairoVisitor : public OpVisitor {
+ public:
+  CairoVisitor(cairo_t* cr, const Ops& ops) : cr_(cr), ops_(ops) {}
+  ~CairoVisitor() override {
+    while (depth_-- > 0) cairo_restore(cr_);
+  }
+
+  void Visit(const Ops::Op& op, const Affine& tf) override {
+    switch (op.kind) {
+      case Ops::Kind::kPaint:
+        SetColor(cr_, op.color);
+        cairo_paint(cr_);
+        break;
+      case Ops::Kind::kFillPath:
+        SetMatrix(cr_, tf);
+        PathOf(cr_, ops_, op);
+        SetColor(cr_, op.color);
+        cairo_fill(cr_);
+        break;
+      case Ops::Kind::kStrokePath:
+        SetMatrix(cr_, tf);
+        PathOf(cr_, ops_, op);
+        SetColor(cr_, op.color);
+        cairo_set_line_width(cr_, op.width);
+        cairo_stroke(cr_);
+        break;
+      case Ops::Kind::kFillRRect:
+        SetMatrix(cr_, tf);
+        RRectPath(cr_, op.rect, op.radii);
+        SetColor(cr_, op.color);
+        cairo_fill(cr_);
+        break;
+      case Ops::Kind::kStrokeRRect:
+        SetMatrix(cr_, tf);
+        RRectPath(cr_, op.rect, op.radii);
+        SetColor(cr_, op.color);
+        cairo_set_line_width(cr_, op.width);
+        cairo_stroke(cr_);
+        break;
+      case Ops::Kind::kFillEllipse: {
+        if (op.rect.Dx() <= 0 || op.rect.Dy() <= 0) break;
+        Affine e{op.rect.Dx() / 2,
+                 0,
+                 0,
+                 op.rect.Dy() / 2,
+                 (op.rect.min.x + op.rect.max.x) / 2,
+                 (op.rect.min.y + op.rect.max.y) / 2};
+        SetMatrix(cr_, e.Then(tf));
+        cairo_new_path(cr_);
+        cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
+        SetMatrix(cr_, tf);
+        SetColor(cr_, op.color);
+        cairo_fill(cr_);
+        break;
+      }
+      case Ops::Kind::kImage:
+        DrawImage(op, tf);
+        break;
+      case Ops::Kind::kText: {
+        const auto& layout = ops_.text(op.begin);
+        SetMatrix(cr_, tf);
+        cairo_move_to(cr_, op.rect.min.x, op.rect.min.y);
+        SetColor(cr_, op.color);
+        pango_cairo_show_layout(cr_, layout->pango());
+        break;
+      }
+      case Ops::Kind::kPushClipRect:
+      case Ops::Kind::kPushClipRRect:
+        cairo_save(cr_);
+        ++depth_;
+        SetMatrix(cr_, tf);
+        if (op.kind == Ops::Kind::kPushClipRect) {
+          cairo_new_path(cr_);
+          cairo_rectangle(cr_, op.rect.min.x, op.rect.min.y, op.rect.Dx(), op.rect.Dy());
+        } else {
+          RRectPath(cr_, op.rect, op.radii);
+        }
+        cairo_clip(cr_);
+        break;
+      case Ops::Kind::kPopClip:
+        if (depth_ > 0) {
+          cairo_restore(cr_);
+          --depth_;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void DrawImage(const Ops::Op& op, const Affine& tf) {
+    const auto& img = ops_.image(op.begin);
+    if (!img || img->width() <= 0 || img->height() <= 0) return;
+    if (op.rect.Dx() <= 0 || op.rect.Dy() <= 0) return;
+    cairo_save(cr_);
+    Affine place{op.rect.Dx() / img->width(),
+                 0,
+                 0,
+                 op.rect.Dy() / img->height(),
+                 op.rect.min.x,
+                 op.rect.min.y};
+    SetMatrix(cr_, place.Then(tf));
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, 0, 0, img->width(), img->height());
+    cairo_clip(cr_);
+    cairo_set_source_surface(cr_, img->surface(), 0, 0);
+    cairo_pattern_t* p = cairo_get_source(cr_);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    // Pad so the image's own edges stay crisp; the clip above bounds it.
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr_, op.color.a / 255.0);
+    cairo_restore(cr_);
+  }
+
+  cairo_t* cr_;
+  const Ops& ops_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+void Render(cairo_t* cr, const Ops& ops, Color background) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  SetColor(cr, background);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_save(cr);
+  {
+    CairoVisitor v(cr, ops);
+    Walk(ops, v);
+  }
+  cairo_restore(cr);
+}
+
+Surface::Surface(int width, int height)
+    : s_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0))) {
+}
+
+Surface::Surface(unsigned char* data, int width, int height, int stride)
+    : s_(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride)) {}
+
+Surface::~Surface() {
+  if (s_) cairo_surface_destroy(s_);
+}
+
+Surface::Surface(Surface&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+
+Surface& Surface::operator=(Surface&& o) noexcept {
+  if (this != &o) {
+    if (s_) cairo_surface_destroy(s_);
+    s_ = std::exchange(o.s_, nullptr);
+  }
+  return *this;
+}
+
+int Surface::width() const {
+  return s_ ? cairo_image_surface_get_width(s_) : 0;
+}
+int Surface::height() const {
+  return s_ ? cairo_image_surface_get_height(s_) : 0;
+}
+
+Color Surface::Pixel(int x, int y) const {
+  if (!s_ || x < 0 || y < 0 || x >= width() || y >= height()) return Color{0, 0, 0, 0};
+  cairo_surface_flush(s_);
+  const unsigned char* row =
+      cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_);
+  uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
+  uint8_t a = px >> 24;
+  if (a == 0) return Color{0, 0, 0, 0};
+  auto un = [a](uint32_t v) { return static_cast<uint8_t>((v * 255 + a / 2) / a); };
+  return Color{un((px >> 16) & 0xff), un((px >> 8) & 0xff), un(px & 0xff), a};
+}
+
+Error Surface::WritePNG(const std::string& path) const {
+  if (!s_) return Error("write " + path + ": no image");
+  cairo_status_t st = cairo_surface_write_to_png(s_, path.c_str());
+  if (st != CAIRO_STATUS_SUCCESS) {
+    return Error("write " + path + ": " + cairo_status_to_string(st));
+  }
+  return {};
+}
+
+Surface RenderImage(const Ops& ops, int width, int height, Color background) {
+  Surface s(width, height);
+  cairo_t* cr = cairo_create(s.get());
+  Render(cr, ops, background);
+  cairo_destroy(cr);
+  cairo_surface_flush(s.get());
+  return s;
+}
+
+}  // namespace quorvex::toolkit

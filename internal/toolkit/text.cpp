@@ -1,0 +1,285 @@
+#include "internal/toolkit/text.h"
+
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace quorvex::toolkit {
+
+namespace {
+
+// An owned file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The font bytes as a sealed anonymous file, so fontconfig can open it by path.
+Result<Fd> MemFile(std::span<const unsigned char> bytes) {
+  Fd fd(memfd_create("qx-font", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (fd.get() < 0) return {Fd(), SysError(errno, "memfd_create")};
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + off, bytes.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {Fd(), SysError(errno, "write font")};
+    }
+    off += static_cast<size_t>(n);
+  }
+  fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  return {std::move(fd), {}};
+}
+
+std::string FdPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+struct Shaper::Impl {
+  std::vector<Fd> files;
+  FcConfig* config = nullptr;
+  PangoFontMap* fontmap = nullptr;
+  PangoContext* context = nullptr;
+
+  struct Entry {
+    std::shared_ptr<const TextLayout> layout;
+    uint64_t used = 0;
+  };
+  std::unordered_map<std::string, Entry> cache;
+  uint64_t clock = 0;
+  static constexpr size_t kCacheCap = 1024;
+
+  ~Impl() {
+    cache.clear();
+    if (context) g_object_unref(context);
+    if (fontmap) g_object_unref(fontmap);
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+TextLayout::TextLayout(PangoLayout* l) : layout_(l) {}
+TextLayout::~TextLayout() {
+  g_object_unref(layout_);
+}
+
+std::vector<std::string> TextLayout::FontFiles() const {
+  std::vector<std::string> files;
+  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;
+    PangoFont* font = run->item->analysis.font;
+    if (!font || !PANGO_IS_FC_FONT(font)) continue;
+    FcPattern* pat = nullptr;
+    g_object_get(font, "pattern", &pat, nullptr);
+    FcChar8* file = nullptr;
+    if (pat && FcPatternGetString(pat, FC_FILE, 0, &file) == FcResultMatch) {
+      std::string f(reinterpret_cast<const char*>(file));
+      bool seen = false;
+      for (const auto& s : files) seen = seen || s == f;
+      if (!seen) files.push_back(f);
+    }
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  return files;
+}
+
+Shaper::Shaper() : impl_(std::make_unique<Impl>()) {}
+Shaper::~Shaper() = default;
+
+std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned char>> fonts) {
+  std::shared_ptr<Shaper> sh(new Shaper());
+  Impl& im = *sh->impl_;
+  // The system configuration and fonts stay loaded: they are the fallback.
+  im.config = FcInitLoadConfigAndFonts();
+  std::vector<std::string> paths;
+  for (auto bytes : fonts) {
+    auto file = MemFile(bytes);
+    if (file.err) {
+      if (sh->error_.ok()) sh->error_ = file.err;
+      continue;
+    }
+    std::string path = FdPath(file.value.get());
+    if (!FcConfigAppFontAddFile(im.config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+      continue;  // not a font fontconfig can read
+    }
+    paths.push_back(path);
+    im.files.push_back(std::move(file.value));
+  }
+  // Our copies must win over a system-wide install of the same family, which fontconfig
+  // may otherwise prefer on ties.
+  if (FcFontSet* app = FcConfigGetFonts(im.config, FcSetApplication)) {
+    for (int i = 0; i < app->nfont; ++i) {
+      FcPatternDel(app->fonts[i], FC_FONTVERSION);
+      FcPatternAddInteger(app->fonts[i], FC_FONTVERSION, INT_MAX);
+    }
+    for (const std::string& path : paths) {
+      for (int i = 0; i < app->nfont && sh->family_.empty(); ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(app->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            path == reinterpret_cast<const char*>(file) &&
+            FcPatternGetString(app->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+          sh->family_ = reinterpret_cast<const char*>(family);
+        }
+      }
+      if (!sh->family_.empty()) break;
+    }
+    sh->faces_ = app->nfont;
+  }
+
+  im.fontmap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(im.fontmap), im.config);
+  im.context = pango_font_map_create_context(im.fontmap);
+  // Unhinted metrics and fractional positions keep text the same size at every scale.
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(im.context, fo);
+  cairo_font_options_destroy(fo);
+  pango_context_set_round_glyph_positions(im.context, FALSE);
+  return sh;
+}
+
+std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
+  Impl& im = *impl_;
+  std::string key;
+  key.reserve(p.text.size() + p.family.size() + 32);
+  key.append(p.text).push_back('\0');
+  key.append(p.family).push_back('\0');
+  key += std::to_string(p.sizePx) + '/' + std::to_string(p.weight) + '/' + std::to_string(p.width) +
+         '/' + std::to_string(p.maxLines) + '/' + std::to_string(static_cast<int>(p.align));
+  ++im.clock;
+  if (auto it = im.cache.find(key); it != im.cache.end()) {
+    it->second.used = im.clock;
+    return it->second.layout;
+  }
+
+  PangoLayout* l = pango_layout_new(im.context);
+  std::string text(p.text);
+  if (p.maxLines > 0) {
+    // The line limit counts per paragraph; line separators keep it one paragraph.
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      if (text[i] == '\n' || text[i] == '\r') {
+        out += "\u2028";
+      } else {
+        out += text[i];
+      }
+    }
+    text = std::move(out);
+  }
+  pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+
+  PangoFontDescription* fd = pango_font_description_new();
+  std::string family(p.family.empty() ? std::string_view(family_) : p.family);
+  pango_font_description_set_family(fd, family.empty() ? "sans-serif" : family.c_str());
+  pango_font_description_set_weight(fd, static_cast<PangoWeight>(p.weight));
+  pango_font_description_set_style(fd, PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(fd, p.sizePx * PANGO_SCALE);
+  pango_layout_set_font_description(l, fd);
+  pango_font_description_free(fd);
+
+  int width = p.width;
+  PangoAlignment align = p.align == TextAlign::kMiddle ? PANGO_ALIGN_CENTER
+                         : p.align == TextAlign::kEnd  ? PANGO_ALIGN_RIGHT
+                                                       : PANGO_ALIGN_LEFT;
+  if (width < 0 && p.maxLines > 0) {
+    // Pango applies the line limit only to a layout with a width.
+    width = INT_MAX / PANGO_SCALE / 2;
+    align = PANGO_ALIGN_LEFT;
+  }
+  if (width >= 0) {
+    pango_layout_set_width(l, width * PANGO_SCALE);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  }
+  if (p.maxLines > 0) {
+    pango_layout_set_height(l, -p.maxLines);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+  }
+  pango_layout_set_alignment(l, align);
+
+  auto* tl = new TextLayout(l);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(l, &ink, &logical);
+  // Pango reports the full layout width for an ellipsized line: measure the lines.
+  int natural = 0;
+  for (GSList* it = pango_layout_get_lines_readonly(l); it; it = it->next) {
+    PangoRectangle lr;
+    pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(it->data), nullptr, &lr);
+    natural = std::max(natural, lr.width);
+  }
+  auto px_up = [](int units) {
+    return static_cast<int>(std::ceil(units / double(PANGO_SCALE) - 1e-3));
+  };
+  tl->size_ = {px_up(natural), px_up(logical.height)};
+  tl->baseline_ = static_cast<int>(std::lround(pango_layout_get_baseline(l) / double(PANGO_SCALE)));
+  tl->lines_ = pango_layout_get_line_count(l);
+  tl->ellipsized_ = pango_layout_is_ellipsized(l);
+  tl->ink_width_ = px_up(ink.width);
+  tl->unknown_ = pango_layout_get_unknown_glyphs_count(l);
+  std::shared_ptr<const TextLayout> layout(tl);
+
+  if (im.cache.size() >= Impl::kCacheCap) {
+    // Forget the older half: long-lived labels are used every frame and stay.
+    const uint64_t cutoff = im.clock - Impl::kCacheCap / 2;
+    std::erase_if(im.cache, [cutoff](const auto& kv) { return kv.second.used < cutoff; });
+  }
+  im.cache.emplace(std::move(key), Impl::Entry{layout, im.clock});
+  return layout;
+}
+
+Dimensions Label::Layout(Context& ctx) const {
+  if (!shaper) return {ctx.constraints.min, 0};
+  const Constraints cs = ctx.constraints;
+  TextParams p;
+  p.text = text;
+  p.family = family;
+  p.sizePx = ctx.SpF(sizeSp);
+  p.weight = weight;
+  p.width = cs.max.x;
+  p.maxLines = maxLines;
+  auto layout = shaper->Shape(p);
+  Point sz = cs.Constrain(layout->size());
+  if (align != TextAlign::kStart && !layout->ellipsized()) {
+    // Align within the label's own width; the lines break the same since they fit in it.
+    p.width = sz.x;
+    p.align = align;
+    layout = shaper->Shape(p);
+  }
+  if (ctx.ops) ctx.ops->Text(layout, {0, 0}, color);
+  return {sz, sz.y - layout->baseline()};
+}
+
+}  // namespace quorvex::toolkit

@@ -1,0 +1,317 @@
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "internal/toolkit/input.h"
+#include "internal/toolkit/render_cairo.h"
+#include "internal/toolkit/window.h"
+
+namespace quorvex::toolkit {
+
+namespace {
+
+Error SdlError(const char* context) {
+  return Error(std::string(context) + ": " + SDL_GetError());
+}
+
+// SDL reports no scale on X11: the desktop's choice is the Xft.dpi resource.
+float XftScale() {
+  struct CloseDisplay {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+  };
+  std::unique_ptr<Display, CloseDisplay> d(XOpenDisplay(nullptr));
+  if (!d) return 1;
+  float dpi = 0;
+  if (char* rms = XResourceManagerString(d.get())) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(rms)) {
+      char* type = nullptr;
+      XrmValue v{};
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &v) && v.addr) {
+        dpi = static_cast<float>(std::atof(v.addr));
+      }
+      XrmDestroyDatabase(db);
+    }
+  }
+  return dpi > 0 ? dpi / 96 : 1;
+}
+
+class SdlWindow : public Window {
+ public:
+  ~SdlWindow() override {
+    if (tex_) SDL_DestroyTexture(tex_);
+    if (ren_) SDL_DestroyRenderer(ren_);
+    if (win_) SDL_DestroyWindow(win_);
+    if (hand_) SDL_FreeCursor(hand_);
+    if (arrow_) SDL_FreeCursor(arrow_);
+    if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  Error Open(const WindowOptions& o) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SdlError("init video");
+    inited_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    scale_ = driver && std::string_view(driver) == "x11" ? XftScale() : 1;
+    background_ = o.background;
+    auto px = [this](float dp) { return static_cast<int>(std::lround(dp * scale_)); };
+    win_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                            px(o.widthDp), px(o.heightDp),
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!win_) return SdlError("create window");
+    ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
+    if (!ren_) return SdlError("create renderer");
+    // After the renderer: creating it may recreate the native window.
+    SDL_SetWindowMinimumSize(win_, px(o.minWidthDp), px(o.minHeightDp));
+    wake_type_ = SDL_RegisterEvents(1);
+    if (wake_type_ == static_cast<Uint32>(-1)) return SdlError("register events");
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    return {};
+  }
+
+  void Invalidate() override {
+    if (!wake_pending_.exchange(true)) PushWake();
+  }
+
+  void Close() override {
+    close_.store(true);
+    PushWake();
+  }
+
+  Error Run(const FrameFn& frame) override {
+    bool need = true;
+    int64_t next_at = 0;
+    for (;;) {
+      if (close_.load()) return {};
+      SDL_Event ev;
+      bool got;
+      if (need) {
+        got = SDL_PollEvent(&ev) == 1;
+      } else if (next_at != 0) {
+        int64_t wait_ms = (next_at - NowNs()) / 1'000'000;
+        got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::max<int64_t>(wait_ms, 0))) == 1;
+        if (!got && NowNs() >= next_at) {
+          need = true;
+          next_at = 0;
+        }
+      } else {
+        if (SDL_WaitEvent(&ev) != 1) return SdlError("wait for events");
+        got = true;
+      }
+      if (got) {
+        if (Handle(ev)) return {};
+        need |= needs_frame_;
+        needs_frame_ = false;
+        continue;  // drain pending events before drawing
+      }
+      if (!need) continue;
+      need = false;
+      FrameResult r = DrawFrame(frame);
+      if (r.err) return r.err;
+      need = r.again_now;
+      next_at = r.next_at;
+    }
+  }
+
+ private:
+  struct FrameResult {
+    Error err;
+    bool again_now = false;
+    int64_t next_at = 0;
+  };
+
+  static int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  void PushWake() {
+    SDL_Event e{};
+    e.type = wake_type_;
+    SDL_PushEvent(&e);
+  }
+
+  // Pixels per window coordinate (2 on a high-density display that reports points).
+  float Density() const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(win_, &ww, &wh);
+    SDL_GetRendererOutputSize(ren_, &pw, &ph);
+    return ww > 0 && pw > 0 ? static_cast<float>(pw) / ww : 1;
+  }
+
+  void Pointer(PointerEvent::Kind k, float x, float y, float scroll = 0) {
+    const float d = Density();
+    needs_frame_ |= input_.Pointer({k, {x * d, y * d}, scroll});
+    UpdateCursor();
+  }
+
+  void UpdateCursor() {
+    Cursor c = input_.CurrentCursor();
+    if (c == shown_cursor_) return;
+    shown_cursor_ = c;
+    SDL_Cursor* sc = c == Cursor::kHand ? hand_ : arrow_;
+    if (sc) SDL_SetCursor(sc);
+  }
+
+  // Returns true when the window was closed.
+  bool Handle(const SDL_Event& ev) {
+    if (ev.type == wake_type_) {
+      wake_pending_.store(false);
+      needs_frame_ = true;
+      return close_.load();
+    }
+    switch (ev.type) {
+      case SDL_QUIT:
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            return true;
+          case SDL_WINDOWEVENT_LEAVE:
+            needs_frame_ |= input_.Pointer({PointerEvent::Kind::kLeave, {}, 0});
+            UpdateCursor();
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            needs_frame_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        mouse_x_ = static_cast<float>(ev.motion.x);
+        mouse_y_ = static_cast<float>(ev.motion.y);
+        Pointer(PointerEvent::Kind::kMove, mouse_x_, mouse_y_);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        mouse_x_ = static_cast<float>(ev.button.x);
+        mouse_y_ = static_cast<float>(ev.button.y);
+        Pointer(ev.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::kPress
+                                               : PointerEvent::Kind::kRelease,
+                mouse_x_, mouse_y_);
+        break;
+      case SDL_MOUSEWHEEL: {
+        float notches = ev.wheel.preciseY;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        // One notch moves the content by about three lines of body text.
+        Pointer(PointerEvent::Kind::kScroll, mouse_x_, mouse_y_,
+                -notches * 48 * scale_ * Density());
+        break;
+      }
+      case SDL_KEYDOWN: {
+        KeyEvent k;
+        switch (ev.key.keysym.sym) {
+          case SDLK_TAB:
+            k.key = KeyEvent::Key::kTab;
+            break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+            k.key = KeyEvent::Key::kEnter;
+            break;
+          case SDLK_SPACE:
+            k.key = KeyEvent::Key::kSpace;
+            break;
+          default:
+            return false;
+        }
+        k.shift = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
+        needs_frame_ |= input_.Key(k);
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+  FrameResult DrawFrame(const FrameFn& frame) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(ren_, &w, &h) != 0) return {SdlError("window size")};
+    if (w <= 0 || h <= 0) return {};
+    if (!tex_ || w != tex_w_ || h != tex_h_) {
+      if (tex_) SDL_DestroyTexture(tex_);
+      tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (!tex_) return {SdlError("create texture")};
+      tex_w_ = w;
+      tex_h_ = h;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    ops_.Reset();
+    Context ctx;
+    ctx.constraints = Constraints::Exact({w, h});
+    ctx.pxPerDp = ctx.pxPerSp = scale_ * Density();
+    ctx.now = now;
+    ctx.ops = &ops_;
+    ctx.input = &input_;
+    frame(ctx);
+    if (close_.load()) return {};
+
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex_, nullptr, &pixels, &pitch) != 0) return {SdlError("lock texture")};
+    {
+      Surface s(static_cast<unsigned char*>(pixels), w, h, pitch);
+      cairo_t* cr = cairo_create(s.get());
+      Render(cr, ops_, background_);
+      cairo_destroy(cr);
+      cairo_surface_flush(s.get());
+    }
+    SDL_UnlockTexture(tex_);
+    SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
+    SDL_RenderPresent(ren_);
+    if (!shown_) {
+      SDL_ShowWindow(win_);
+      shown_ = true;
+    }
+
+    FrameResult r;
+    r.again_now = input_.EndFrame(ops_);
+    UpdateCursor();
+    FrameRequest req = NextFrame(ops_, now);
+    r.again_now |= req.now;
+    r.next_at = req.at_ns;
+    return r;
+  }
+
+  bool inited_ = false;
+  SDL_Window* win_ = nullptr;
+  SDL_Renderer* ren_ = nullptr;
+  SDL_Texture* tex_ = nullptr;
+  int tex_w_ = 0, tex_h_ = 0;
+  SDL_Cursor* hand_ = nullptr;
+  SDL_Cursor* arrow_ = nullptr;
+  Cursor shown_cursor_ = Cursor::kDefault;
+  Uint32 wake_type_ = 0;
+  std::atomic<bool> wake_pending_{false};
+  std::atomic<bool> close_{false};
+  float scale_ = 1;
+  Color background_;
+  bool shown_ = false;
+  bool needs_frame_ = false;
+  float mouse_x_ = 0, mouse_y_ = 0;
+  Input input_;
+  Ops ops_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> OpenSdlWindow(const WindowOptions& options) {
+  auto w = std::make_unique<SdlWindow>();
+  if (Error err = w->Open(options)) return {nullptr, err};
+  return {std::move(w), {}};
+}
+
+}  // namespace quorvex::toolkit

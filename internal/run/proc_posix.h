@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "internal/run/run.h"
 
@@ -38,6 +40,20 @@ class UniqueFd {
 
  private:
   int fd_ = -1;
+};
+
+// A NULL-terminated char* array over strings that outlive it.
+class CStrings {
+ public:
+  explicit CStrings(const std::vector<std::string>& items, const std::string* first = nullptr) {
+    if (first != nullptr) ptrs_.push_back(const_cast<char*>(first->c_str()));
+    for (const std::string& s : items) ptrs_.push_back(const_cast<char*>(s.c_str()));
+    ptrs_.push_back(nullptr);
+  }
+  char* const* data() const { return ptrs_.data(); }
+
+ private:
+  std::vector<char*> ptrs_;
 };
 
 // A started child. Once `reaped` is set under `mu`, the pid may belong to someone else, so

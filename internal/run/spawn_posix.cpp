@@ -1,5 +1,5 @@
-// Starting and waiting for children with posix_spawn (hidden runs) and a double fork
-// (detached starts). No shell is involved: argv goes to execve item by item.
+// Starting and waiting for children with posix_spawn. No shell is involved: argv goes to
+// execve item by item.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,20 +20,6 @@
 
 namespace quorvex::run {
 namespace {
-
-// A NULL-terminated char* array over strings that outlive it.
-class CStrings {
- public:
-  explicit CStrings(const std::vector<std::string>& items, const std::string* first = nullptr) {
-    if (first != nullptr) ptrs_.push_back(const_cast<char*>(first->c_str()));
-    for (const std::string& s : items) ptrs_.push_back(const_cast<char*>(s.c_str()));
-    ptrs_.push_back(nullptr);
-  }
-  char* const* data() const { return ptrs_.data(); }
-
- private:
-  std::vector<char*> ptrs_;
-};
 
 // posix_spawn's attribute and file-action objects, destroyed on every path.
 class SpawnSetup {
@@ -192,38 +178,6 @@ Error statusError(int status) {
   return Error("exit status unknown");
 }
 
-// Runs in the child of a fork: only async-signal-safe calls from here on.
-[[noreturn]] void failChild(int errfd, int err) {
-  ssize_t ignored = write(errfd, &err, sizeof err);
-  (void)ignored;
-  _exit(127);
-}
-
-// The middle process of a double fork: a new session, then a grandchild that becomes the
-// program. The middle process exits at once, so the program is re-parented to init (or the
-// nearest subreaper), which reaps it; we reap only the middle one.
-[[noreturn]] void detachedChild(const char* path, char* const* argv, char* const* envp, int errfd) {
-  setsid();
-  const pid_t pid = _Fork();
-  if (pid < 0) failChild(errfd, errno);
-  if (pid > 0) _exit(0);
-  const int devnull = open("/dev/null", O_RDWR);
-  if (devnull < 0) failChild(errfd, errno);
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (dup2(devnull, fd) < 0) failChild(errfd, errno);
-  }
-  if (devnull > 2) close(devnull);
-  struct sigaction dfl;
-  memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(path, argv, envp);
-  failChild(errfd, errno);
-}
-
 }  // namespace
 
 Proc::~Proc() {
@@ -311,46 +265,6 @@ Error Cmd::Wait() {
   if (Error e = reap(p, &status)) return e;
   if (Error e = statusError(status)) return e;
   return io_err;
-}
-
-Error startReleased(Cmd& cmd) {
-  if (cmd.lookup_err_) return cmd.lookup_err_;
-  if (cmd.path_.empty()) {
-    Result<std::string> found = pathx::LookPath(cmd.program);
-    if (found.err) return found.err;
-    cmd.path_ = std::move(found.value);
-  }
-  const CStrings argv(cmd.args, &cmd.program);
-  const CStrings envp(cmd.env);
-
-  // The grandchild reports a failed execve through this pipe; a successful one closes it.
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return SysError(errno, "pipe");
-  UniqueFd read_end(fds[0]), write_end(fds[1]);
-
-  // Signals stay blocked across the fork so that no handler of ours runs in the child before
-  // the dispositions are reset.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  const pid_t middle = fork();
-  if (middle == 0) detachedChild(cmd.path_.c_str(), argv.data(), envp.data(), write_end.get());
-  const int fork_errno = errno;
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  write_end.reset();
-  if (middle < 0) return SysError(fork_errno, "fork/exec " + cmd.path_);
-
-  while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  int child_errno = 0;
-  ssize_t n;
-  do {
-    n = read(read_end.get(), &child_errno, sizeof child_errno);
-  } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(sizeof child_errno)) {
-    return SysError(child_errno, "fork/exec " + cmd.path_);
-  }
-  return Error();
 }
 
 }  // namespace quorvex::run

@@ -149,7 +149,9 @@ TEST_F(OpenTest, ShellLocationsAndNonProgramsFallBackToTheOpener) {
 
 TEST_F(OpenTest, ProgramTargetIsStartedItself) {
   const std::string marker = dir_.Join("started");
-  const std::string app = Script("app", "echo \"$#\" > " + testutil::ShellQuote(marker) + "\n");
+  const std::string q = testutil::ShellQuote(marker);
+  const std::string app =
+      Script("app", "echo \"$#\" > " + q + ".tmp; mv " + q + ".tmp " + q + "\n");
   EXPECT_TRUE(OpenPath(app).ok());
   EXPECT_TRUE(Eventually([&] { return testutil::Exists(marker); }));
   EXPECT_EQ(testutil::ReadFile(marker), "0\n");

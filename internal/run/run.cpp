@@ -9,16 +9,8 @@
 namespace quorvex::run {
 namespace {
 
-constexpr std::string_view kSpace = " \t\n\v\f\r";
 constexpr std::string_view kClipMark = "\u2026";
 constexpr std::string_view kReplacement = "\uFFFD";
-
-std::string_view trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(kSpace);
-  return s.substr(b, e - b + 1);
-}
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when the byte there does not start one.
 size_t utf8Len(std::string_view s, size_t i) {
@@ -42,6 +34,66 @@ size_t utf8Len(std::string_view s, size_t i) {
     return 4;
   }
   return 0;
+}
+
+// The code point of the valid sequence of length n at s[i].
+char32_t decode(std::string_view s, size_t i, size_t n) {
+  const auto b = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[k])); };
+  switch (n) {
+    case 1:
+      return b(i);
+    case 2:
+      return ((b(i) & 0x1F) << 6) | (b(i + 1) & 0x3F);
+    case 3:
+      return ((b(i) & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+    default:
+      return ((b(i) & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) |
+             (b(i + 3) & 0x3F);
+  }
+}
+
+// Unicode white space, as tools' output may end in a no-break or ideographic space too.
+bool isSpace(char32_t c) {
+  switch (c) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trim(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size()) {
+    const size_t n = utf8Len(s, b);
+    if (n == 0 || !isSpace(decode(s, b, n))) break;
+    b += n;
+  }
+  size_t e = s.size();
+  while (e > b) {
+    // The last sequence starts at most three continuation bytes before the end.
+    size_t start = e - 1;
+    while (start > b && e - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    const size_t n = utf8Len(s, start);
+    if (n != e - start || !isSpace(decode(s, start, n))) break;
+    e = start;
+  }
+  return s.substr(b, e - b);
 }
 
 std::string lower(std::string_view s) {

@@ -23,6 +23,9 @@ TEST(ClipTest, Table) {
       {"", ""},
       {" \t\n ", ""},
       {"\n  exit code 1 \r\n", "exit code 1"},
+      {"\u00a0\u3000 x y\u2009\u0085", "x y"},
+      {"\xff \xa0", "\xff \xa0"},  // stray bytes are not white space
+      {"\u00e9\u00a0", "\u00e9"},
       {repeat(e, 1200), repeat(e, 1200)},
       {"  " + repeat(e, 1200) + "\n", repeat(e, 1200)},
       {repeat(e, 1201), repeat(e, 1200) + ell},

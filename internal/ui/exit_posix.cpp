@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include "internal/ui/exit.h"
+
+namespace quorvex::ui {
+
+void osExit(int code) {
+  _exit(code);
+}
+
+}  // namespace quorvex::ui

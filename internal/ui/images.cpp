@@ -1,0 +1,90 @@
+#include "internal/ui/images.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "assets/assets.h"
+#include "internal/toolkit/ops.h"
+#include "internal/ui/theme.h"
+
+namespace quorvex::ui {
+
+namespace tk = toolkit;
+
+tk::Image logoImage, cursorIcon, claudeIcon, vscodeIcon, codexIcon, downloadIcon, checkedBox,
+    successTile, installedTick, queuedRing;
+
+namespace {
+
+tk::Image decodeAsset(std::string_view name) {
+  assets::Blob b = assets::Image(name);
+  return decodePNG({b.data, b.size});
+}
+
+}  // namespace
+
+void loadImages() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    logoImage = decodeAsset("logo.png");
+    cursorIcon = decodeAsset("cursor.png");
+    claudeIcon = decodeAsset("claude.png");
+    vscodeIcon = decodeAsset("vscode.png");
+    codexIcon = decodeAsset("codex.png");
+    downloadIcon = decodeAsset("download.png");
+    checkedBox = decodeAsset("checked_box.png");
+    successTile = decodeAsset("success_tile.png");
+    installedTick = decodeAsset("installed_tick.png");
+    queuedRing = decodeAsset("queued_ring.png");
+  });
+}
+
+tk::Image decodePNG(std::span<const unsigned char> png) {
+  if (png.empty()) return {};
+  Result<tk::Image> img = tk::Image::DecodePNG(png);
+  if (img.err) return {};
+  return img.value;
+}
+
+tk::Dimensions drawPNG(const tk::Image& img, float sizeDp, tk::Context& ctx) {
+  const int s = std::max(1, ctx.Dp(sizeDp));
+  const float sf = float(s);
+  tk::ScopedClip clip(*ctx.ops, {{0, 0}, {sf, sf}});
+  const int w = img.width(), h = img.height();
+  if (w >= 1 && h >= 1) {
+    const float scale = std::min(sf / float(w), sf / float(h));
+    const float dw = float(w) * scale, dh = float(h) * scale;
+    const float x = (sf - dw) / 2, y = (sf - dh) / 2;
+    img.Draw(*ctx.ops, {{x, y}, {x + dw, y + dh}});
+  }
+  return {{s, s}, 0};
+}
+
+tk::Dimensions roundedPNG(const tk::Image& img, float sizeDp, float radiusDp, tk::Context& ctx) {
+  const float a = float(ctx.Dp(sizeDp)), r = float(ctx.Dp(radiusDp));
+  tk::ScopedClip clip(*ctx.ops, {{0, 0}, {a, a}}, tk::Radii::All(r));
+  return drawPNG(img, sizeDp, ctx);
+}
+
+tk::Dimensions logoMark(float sizeDp, tk::Context& ctx) {
+  loadImages();
+  return roundedPNG(logoImage, sizeDp, 12, ctx);
+}
+
+const tk::Image* iconFor(std::string_view id) {
+  if (id == "cursor") return &cursorIcon;
+  if (id == "claude") return &claudeIcon;
+  if (id == "vscode") return &vscodeIcon;
+  if (id == "codex") return &codexIcon;
+  return nullptr;
+}
+
+tk::Dimensions agentIcon(const Theme&, std::string_view id, float sizeDp, tk::Context& ctx) {
+  loadImages();
+  const float radius = sizeDp >= 40 ? 12 : 8;
+  if (const tk::Image* img = iconFor(id)) return roundedPNG(*img, sizeDp, radius, ctx);
+  const int s = ctx.Dp(sizeDp);
+  return {{s, s}, 0};
+}
+
+}  // namespace quorvex::ui

@@ -1,0 +1,234 @@
+#include "internal/ui/window.h"
+
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "internal/toolkit/ops.h"
+#include "internal/ui/exit.h"
+#include "internal/ui/images.h"
+#include "internal/ui/screens.h"
+#include "internal/ui/shapes.h"
+#include "internal/ui/stepper.h"
+
+namespace quorvex::ui {
+
+namespace tk = toolkit;
+
+namespace {
+
+// Starts f on a detached thread. A thread that cannot start drops the action, as a hook
+// that is absent would.
+void spawn(std::function<void()> f) {
+  try {
+    std::thread(std::move(f)).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+// Consumes every pending click of c; true when there was one.
+bool take(tk::Clickable& c) {
+  bool any = false;
+  while (c.Clicked()) any = true;
+  return any;
+}
+
+// Host asks the window for frames through this; it outlives every hook thread because the
+// process ends without destroying it.
+struct windowInvalidator : Invalidator {
+  explicit windowInvalidator(tk::Window* w) : win(w) {}
+  void Invalidate() override { win->Invalidate(); }
+  tk::Window* win;
+};
+
+}  // namespace
+
+tk::WindowOptions windowOptions() {
+  tk::WindowOptions o;
+  o.title = kWindowTitle;
+  o.widthDp = 760;
+  o.heightDp = 700;
+  o.minWidthDp = 640;
+  o.minHeightDp = 600;
+  o.background = pageBg;
+  return o;
+}
+
+int stepFor(Phase phase, bool hasJobs) {
+  switch (phase) {
+    case phaseNode:
+      return 2;
+    case phaseInstall:
+      return 3;
+    case phaseDone:
+      return 4;
+    case phaseError:
+      return hasJobs ? 3 : 1;
+    default:
+      return 1;
+  }
+}
+
+void pointerHand(tk::Context& ctx) {
+  ctx.SetCursor(tk::Cursor::kHand);
+}
+
+void fill(tk::Context& ctx, tk::Color c) {
+  ctx.ops->Paint(c);
+}
+
+tk::Dimensions header(const Theme& th, tk::Context& ctx) {
+  tk::Label title = lbl(th, 22, 700, ink, "Quorvex");
+  title.maxLines = 1;
+  tk::Label blurb = lbl(th, 14, 400, inkMuted,
+                        "Local MCP server provides AI agents with secure access to a "
+                        "non-custodial wallet");
+  blurb.maxLines = 2;
+  return tk::Inset{0, 22, 0, 0}.Layout(ctx, [&](tk::Context& c) {
+    return tk::Row(tk::Alignment::kMiddle)
+        .Layout(c, {
+                       tk::Rigid([](tk::Context& cc) { return logoMark(42, cc); }),
+                       tk::Rigid(tk::GapW(14)),
+                       tk::Flexed(
+                           1,
+                           [&](tk::Context& cc) {
+                             return tk::Column().Layout(cc, {tk::Rigid(title), tk::Rigid(blurb)});
+                           }),
+                   });
+  });
+}
+
+frameLoop::frameLoop(tk::Window& win, Host& h, const Hooks& hooks, Theme theme)
+    : win_(win), h_(h), hooks_(hooks), theme_(std::move(theme)) {}
+
+frameLoop::copied frameLoop::copyState() {
+  std::lock_guard lock(h_.mu);
+  return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen};
+}
+
+void frameLoop::handleClicks(copied& s) {
+  Host& h = h_;
+  const Hooks& k = hooks_;
+  // Every click is consumed here, counted or not, so none survives into a later phase.
+  const bool licenseClose = take(h.licenseClose), licenseX = take(h.licenseX),
+             licenseScrim = take(h.licenseScrim), licenseLink = take(h.licenseLink),
+             install = take(h.install), retry = take(h.retryNode), site = take(h.nodeSite),
+             cancel = take(h.cancel), close = take(h.close), finish = take(h.finish),
+             rescan = take(h.rescan);
+
+  if (s.licenseOpen && (licenseClose || licenseX || licenseScrim)) {
+    h.closeLicense();
+    s.licenseOpen = false;
+  }
+  if (licenseLink && s.phase == phaseSelect) {
+    h.openLicense();
+    s.licenseOpen = true;
+  }
+  const bool selectLive = s.phase == phaseSelect && !s.licenseOpen;
+  if (install && selectLive) {
+    std::vector<std::string> ids;
+    {
+      std::lock_guard lock(h.mu);
+      ids = h.selectedIDs();
+    }
+    if (ids.empty()) {
+      h.Warn("Select at least one app");
+    } else if (!h.terms.value) {
+      h.Warn("Accept the License Agreement to continue");
+    } else if (k.OnInstall) {
+      spawn([f = k.OnInstall, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
+    }
+  }
+  if (s.phase == phaseNode) {
+    if (retry && k.OnNodeRetry) spawn([f = k.OnNodeRetry, &h] { f(h); });
+    if (site && k.OnNodeSite) spawn([f = k.OnNodeSite, &h] { f(h); });
+  }
+  if (cancel && selectLive) win_.Close();
+  if (close && s.phase == phaseError) win_.Close();
+  if (finish && s.phase == phaseDone) {
+    if (k.OnFinish) {
+      Selection reopen;
+      {
+        std::lock_guard lock(h.mu);
+        reopen = h.reopen;
+      }
+      k.OnFinish(reopen, h);
+    }
+    win_.Close();
+  }
+  if (rescan && selectLive && k.OnRescan) spawn([f = k.OnRescan, &h] { f(h); });
+
+  std::vector<std::string> downloads, opens;
+  {
+    std::lock_guard lock(h.mu);
+    for (const auto& r : h.rows) {
+      const bool dl = take(r->download), op = take(r->open);
+      if (dl && selectLive && k.OnDownload && !r->opt.Found && !r->opt.DownloadURL.empty())
+        downloads.push_back(r->opt.DownloadURL);
+      if (op && s.phase == phaseDone && k.OnOpenApp && r->opt.CanOpen &&
+          h.reopen.Contains(r->opt.ID))
+        opens.push_back(r->opt.ID);
+    }
+  }
+  for (auto& url : downloads) spawn([f = k.OnDownload, url = std::move(url), &h] { f(url, h); });
+  for (auto& id : opens) spawn([f = k.OnOpenApp, id = std::move(id), &h] { f(id, h); });
+}
+
+void frameLoop::draw(const copied& s, tk::Context& ctx) {
+  const Theme& th = theme_;
+  Host& h = h_;
+  fill(ctx, pageBg);
+  auto screen = [&](tk::Context& c) {
+    switch (s.phase) {
+      case phaseScanning:
+        return screenBusy(th, s.status, c);
+      case phaseNode:
+        return screenNode(th, h, c);
+      case phaseInstall:
+        return screenInstall(th, h, c);
+      case phaseDone:
+        return screenDone(th, h, c);
+      case phaseError:
+        return screenErr(th, h, s.err, c);
+      default:
+        return screenSelect(th, h, c);
+    }
+  };
+  const int step = stepFor(s.phase, s.hasJobs);
+  tk::Inset{28, 24, 32, 32}.Layout(ctx, [&](tk::Context& c) {
+    return tk::Column().Layout(
+        c, {
+               tk::Rigid([&](tk::Context& cc) { return header(th, cc); }),
+               tk::Rigid([](tk::Context& cc) { return hairlineCol(hairline, cc); }),
+               tk::Rigid([&](tk::Context& cc) { return stepper(th, step, cc); }),
+               tk::Flexed(1, screen),
+           });
+  });
+  if (s.licenseOpen) licenseOverlay(th, h, ctx);
+}
+
+void frameLoop::operator()(tk::Context& ctx) {
+  copied s = copyState();
+  handleClicks(s);
+  draw(s, ctx);
+}
+
+Error loop(tk::Window& win, Host& h, const Hooks& hooks) {
+  frameLoop frame(win, h, hooks, newTheme());
+  return win.Run([&frame](tk::Context& ctx) { frame(ctx); });
+}
+
+void Run(const Hooks& hooks) {
+  // Host and window live until the process ends: hook threads may still use them when the
+  // loop returns, and the process ends through osExit without unwinding.
+  auto* h = new Host();
+  auto win = tk::OpenSdlWindow(windowOptions());
+  if (win.err || win.value == nullptr) osExit(1);
+  tk::Window* w = win.value.release();
+  h->SetWindow(new windowInvalidator(w));
+  if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
+  Error err = loop(*w, *h, hooks);
+  osExit(err ? 1 : 0);
+}
+
+}  // namespace quorvex::ui

@@ -1,6 +1,9 @@
 #include "internal/toolkit/input.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace quorvex::toolkit {
@@ -65,7 +68,27 @@ class AreaCollector : public OpVisitor {
   std::vector<Input::CursorEntry>* cursors = nullptr;
 };
 
+std::mutex g_routers_mu;
+std::unordered_map<uint64_t, Input*> g_routers;
+std::atomic<uint64_t> g_next_id{1};
+
 }  // namespace
+
+Input::Input() : id_(g_next_id++) {
+  std::lock_guard<std::mutex> lock(g_routers_mu);
+  g_routers[id_] = this;
+}
+
+Input::~Input() {
+  std::lock_guard<std::mutex> lock(g_routers_mu);
+  g_routers.erase(id_);
+}
+
+Input* Input::Find(uint64_t id) {
+  std::lock_guard<std::mutex> lock(g_routers_mu);
+  auto it = g_routers.find(id);
+  return it == g_routers.end() ? nullptr : it->second;
+}
 
 const Input::AreaEntry* Input::TopArea(PointF p) const {
   for (auto it = areas_.rbegin(); it != areas_.rend(); ++it) {

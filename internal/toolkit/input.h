@@ -39,6 +39,17 @@ struct KeyEvent {
 
 class Input {
  public:
+  Input();
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Each router has a process-unique id; Find gives the live router with that id, or null
+  // once it is gone. Lets widget state keep a safe reference to the router it was laid
+  // out with.
+  uint64_t id() const { return id_; }
+  static Input* Find(uint64_t id);
+
   // Event routing; each returns true when a frame is needed to show its effect.
   bool Pointer(const PointerEvent& e);
   bool Key(const KeyEvent& e);
@@ -78,6 +89,7 @@ class Input {
   const AreaEntry* TopScrollArea(PointF p) const;
   bool UpdateHover();
 
+  uint64_t id_;
   std::vector<AreaEntry> areas_;
   std::vector<CursorEntry> cursors_;
   std::unordered_map<const void*, Pending> pending_;

@@ -10,26 +10,33 @@
 
 namespace quorvex::toolkit {
 
+int Clickable::TakeAll() {
+  Input* in = input_id_ != 0 ? Input::Find(input_id_) : nullptr;
+  return in ? in->TakeClicks(this) : 0;
+}
+
 bool Clickable::Clicked() {
+  if (pending_ == 0) pending_ = TakeAll();
   if (pending_ == 0) return false;
   --pending_;
   return true;
 }
 
 void Clickable::Update(Context& ctx) {
+  // Clicks the owner did not read before this layout are dropped.
+  pending_ = 0;
+  TakeAll();
   if (!ctx.InputEnabled()) {
-    // Disabled this frame: unread clicks go, and nothing new arrives.
-    pending_ = 0;
+    input_id_ = 0;
     hovered_ = pressed_ = focused_ = false;
     return;
   }
   Input& in = *ctx.input;
-  pending_ = in.TakeClicks(this);
+  in.TakeClicks(this);
+  input_id_ = in.id();
   hovered_ = in.Hovered(this);
   pressed_ = in.Pressed(this);
   focused_ = in.Focused(this);
-  // The owner reads clicks at the start of the next frame, so make sure there is one.
-  if (pending_ > 0) ctx.Invalidate();
 }
 
 Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content) {
@@ -69,10 +76,15 @@ bool Toggle::Update() {
 
 Dimensions Toggle::Layout(Context& ctx, const Widget& content) {
   changed_ = false;
+  // A toggle reads its own clicks: those since its last layout flip it now.
+  int clicks = click.pending_ + click.TakeAll();
+  if (ctx.InputEnabled()) clicks += ctx.input->TakeClicks(&click);
   click.Update(ctx);
-  while (click.Clicked()) {
-    value = !value;
-    changed_ = true;
+  if (ctx.InputEnabled()) {
+    for (; clicks > 0; --clicks) {
+      value = !value;
+      changed_ = true;
+    }
   }
   return click.LayoutArea(ctx, content);
 }

@@ -6,14 +6,15 @@
 //
 // Rules:
 // - Pointer and key events are routed between frames to the areas laid out in the last
-//   drawn frame. A Clickable picks up the clicks meant for it while it is laid out; the
-//   owner reads them with Clicked() at the start of the next frame. Clicks nobody read are
-//   dropped when the widget is laid out again, so a click is seen at most once.
+//   drawn frame. The owner reads a click with Clicked() at the start of the next frame
+//   (before laying the widget out again); a click is seen once. Laying a Clickable out
+//   drops the clicks nobody read, and a widget not laid out in the last frame gets none.
 // - A Toggle flips itself on its own clicks while it is laid out, before its content is
 //   laid out, so the content already shows the new value; Update() tells the owner once.
 // - A List keeps its scroll position here; wheel and drag move it while it is laid out.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "internal/toolkit/geom.h"
@@ -25,10 +26,8 @@ struct Dimensions;
 using Widget = std::function<Dimensions(Context&)>;
 
 struct Clickable {
-  // Consumes one click recorded by the last Layout; false when none is left.
+  // Consumes one click made on this area since it was last laid out; false when none.
   bool Clicked();
-  // True when the last Layout recorded a click that is still unread (does not consume).
-  bool HasClicks() const { return pending_ > 0; }
   // The pointer was over this area (topmost) when it was last laid out.
   bool Hovered() const { return hovered_; }
   // A press that began on this area is still held.
@@ -36,8 +35,10 @@ struct Clickable {
   // The area holds the keyboard focus (Tab); Enter or Space clicks it.
   bool Focused() const { return focused_; }
 
-  // Lays out content, makes its area clickable (hand cursor, focusable), picks up clicks.
-  // Under a "no input" context the content is laid out and nothing is registered.
+  // Lays out content and makes its area clickable and focusable; drops clicks not read
+  // since the last layout. Content may call ctx.SetCursor(Cursor::kHand) to show the hand
+  // over the area. Under a "no input" context the content is laid out and nothing is
+  // registered, so the area gets no clicks.
   Dimensions Layout(Context& ctx, const Widget& content);
 
  private:
@@ -45,7 +46,10 @@ struct Clickable {
   void Update(Context& ctx);
   Dimensions LayoutArea(Context& ctx, const Widget& content);
 
-  int pending_ = 0;
+  int TakeAll();
+
+  uint64_t input_id_ = 0;  // the router this area was last laid out with
+  int pending_ = 0;        // clicks taken from the router, not yet read
   bool hovered_ = false;
   bool pressed_ = false;
   bool focused_ = false;

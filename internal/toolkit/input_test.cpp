@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "internal/toolkit/test_util.h"
+
+namespace quorvex::toolkit {
+namespace {
+
+using testing::Box;
+
+// Two 100x50 clickables stacked at (0,0) and (0,50), each optionally laid out, plus an
+// optional third area C covering both, on top.
+struct Scene {
+  Clickable a, b, c;
+  bool show_a = true, show_b = true, show_c = false, disable_b = false;
+
+  void Frame(Context& ctx) {
+    Stack{}.Layout(ctx, {
+                            Stacked([&](Context& cx) {
+                              return Column().Layout(
+                                  cx, {
+                                          Rigid([&](Context& x) { return Area(x, a, show_a); }),
+                                          Rigid([&](Context& x) {
+                                            if (disable_b) {
+                                              Context d = x.Disabled();
+                                              return Area(d, b, show_b);
+                                            }
+                                            return Area(x, b, show_b);
+                                          }),
+                                      });
+                            }),
+                            Stacked([&](Context& x) {
+                              if (!show_c) return Dimensions{};
+                              return c.Layout(x, Box{100, 100});
+                            }),
+                        });
+  }
+  static Dimensions Area(Context& ctx, Clickable& k, bool show) {
+    if (!show) return Box{100, 50}(ctx);
+    return k.Layout(ctx, [](Context& c) {
+      c.SetCursor(Cursor::kHand);
+      return Box{100, 50}(c);
+    });
+  }
+};
+
+struct InputTest : ::testing::Test {
+  HeadlessWindow win{200, 200};
+  Scene s;
+  void Frame() {
+    win.Frame([this](Context& ctx) { s.Frame(ctx); });
+  }
+};
+
+TEST_F(InputTest, ClickIsSeenOnceInTheNextFrame) {
+  Frame();
+  EXPECT_FALSE(win.FrameRequested());
+  win.Click({10, 10});
+  EXPECT_TRUE(win.FrameRequested());
+  EXPECT_TRUE(s.a.Clicked());
+  EXPECT_FALSE(s.a.Clicked());
+  EXPECT_FALSE(s.b.Clicked());
+  Frame();
+  EXPECT_FALSE(s.a.Clicked());
+
+  // Two clicks before a frame are two clicks.
+  win.Click({10, 60});
+  win.Click({10, 60});
+  EXPECT_TRUE(s.b.Clicked());
+  EXPECT_TRUE(s.b.Clicked());
+  EXPECT_FALSE(s.b.Clicked());
+}
+
+TEST_F(InputTest, UnreadClicksAreDroppedByTheNextLayout) {
+  Frame();
+  win.Click({10, 10});
+  Frame();  // laid out without anyone reading the click
+  EXPECT_FALSE(s.a.Clicked());
+}
+
+TEST_F(InputTest, PressAndReleaseMustBeOnTheSameArea) {
+  Frame();
+  win.Move({10, 10});
+  win.Pointer({PointerEvent::Kind::kPress, {10, 10}});
+  win.Pointer({PointerEvent::Kind::kRelease, {10, 60}});
+  EXPECT_FALSE(s.a.Clicked());
+  EXPECT_FALSE(s.b.Clicked());
+}
+
+TEST_F(InputTest, OnlyAreasOfTheLastDrawnFrameGetClicks) {
+  s.show_a = false;
+  Frame();
+  s.show_a = true;  // shown now, but not in the frame the click was routed by
+  win.Click({10, 10});
+  EXPECT_FALSE(s.a.Clicked());
+  Frame();
+  win.Click({10, 10});
+  EXPECT_TRUE(s.a.Clicked());
+
+  // Before any frame there is nothing to route to.
+  HeadlessWindow fresh(200, 200);
+  Clickable k;
+  fresh.Click({10, 10});
+  EXPECT_FALSE(k.Clicked());
+}
+
+TEST_F(InputTest, TopmostAreaWins) {
+  s.show_c = true;
+  Frame();
+  win.Click({10, 10});
+  EXPECT_TRUE(s.c.Clicked());
+  EXPECT_FALSE(s.a.Clicked());
+}
+
+TEST_F(InputTest, NoInputRegistersNothing) {
+  s.disable_b = true;
+  Frame();
+  win.Move({10, 60});
+  EXPECT_EQ(win.cursor(), Cursor::kDefault);
+  win.Click({10, 60});
+  EXPECT_FALSE(s.b.Clicked());
+  Frame();
+  EXPECT_FALSE(s.b.Hovered());
+
+  // A context without a router behaves the same.
+  Ops ops;
+  Context ctx = testing::MakeContext(ops, Constraints::Loose({100, 100}));
+  Clickable k;
+  k.Layout(ctx, Box{10, 10});
+  for (const auto& op : ops.ops()) EXPECT_NE(op.kind, Ops::Kind::kArea);
+}
+
+TEST_F(InputTest, HoverAndHandCursor) {
+  Frame();
+  EXPECT_EQ(win.cursor(), Cursor::kDefault);
+  win.Move({10, 60});
+  EXPECT_TRUE(win.FrameRequested());
+  EXPECT_EQ(win.cursor(), Cursor::kHand);
+  Frame();
+  EXPECT_TRUE(s.b.Hovered());
+  EXPECT_FALSE(s.a.Hovered());
+  win.Move({150, 150});
+  EXPECT_EQ(win.cursor(), Cursor::kDefault);
+  Frame();
+  EXPECT_FALSE(s.b.Hovered());
+  win.Move({10, 10});
+  win.Pointer({PointerEvent::Kind::kLeave, {}});
+  Frame();
+  EXPECT_FALSE(s.a.Hovered());
+}
+
+TEST_F(InputTest, TabMovesFocusEnterAndSpaceClick) {
+  Frame();
+  win.Key({KeyEvent::Key::kEnter});
+  EXPECT_FALSE(s.a.Clicked());  // nothing focused yet
+  win.Key({KeyEvent::Key::kTab});
+  Frame();
+  EXPECT_TRUE(s.a.Focused());
+  win.Key({KeyEvent::Key::kTab});
+  win.Key({KeyEvent::Key::kSpace});
+  EXPECT_TRUE(s.b.Clicked());
+  Frame();
+  EXPECT_TRUE(s.b.Focused());
+  win.Key({KeyEvent::Key::kTab});  // wraps around
+  win.Key({KeyEvent::Key::kEnter});
+  EXPECT_TRUE(s.a.Clicked());
+  win.Key({KeyEvent::Key::kTab, /*shift=*/true});
+  Frame();
+  EXPECT_TRUE(s.b.Focused());
+  // The ring is drawn over the focused area.
+  EXPECT_NE(win.surface().Pixel(1, 75), win.surface().Pixel(50, 75));
+  // A press clears keyboard focus; focus on an area no longer laid out is lost.
+  win.Click({150, 150});
+  Frame();
+  EXPECT_FALSE(s.b.Focused());
+  win.Key({KeyEvent::Key::kTab});
+  s.show_a = false;
+  Frame();
+  Frame();
+  EXPECT_FALSE(s.a.Focused());
+}
+
+TEST(Toggle, FlipsOnItsOwnClickWhileLaidOut) {
+  HeadlessWindow win(100, 100);
+  Toggle t;
+  bool seen_in_content = false;
+  auto frame = [&](Context& ctx) {
+    t.Layout(ctx, [&](Context& c) {
+      seen_in_content = t.value;
+      return Box{100, 100}(c);
+    });
+  };
+  win.Frame(frame);
+  EXPECT_FALSE(t.Update());
+  win.Click({50, 50});
+  win.Frame(frame);
+  EXPECT_TRUE(t.value);
+  EXPECT_TRUE(seen_in_content);  // the content shows the new value in the same frame
+  EXPECT_TRUE(t.Update());
+  EXPECT_FALSE(t.Update());
+  win.Click({50, 50});
+  win.Click({50, 50});
+  win.Frame(frame);
+  EXPECT_TRUE(t.value);  // flipped twice
+  win.Click({50, 50});
+  win.Frame([&](Context& ctx) {
+    Context off = ctx.Disabled();
+    t.Layout(off, Box{100, 100});
+  });
+  EXPECT_TRUE(t.value);  // laid out without input: the click is lost
+}
+
+TEST(List, ScrollsByWheelAndDragAndKeepsPosition) {
+  HeadlessWindow win(100, 100);
+  List list;
+  std::vector<int> first_drawn;
+  auto frame = [&](Context& ctx) {
+    list.Layout(ctx, 10, [](Context& c, int i) {
+      return Box{100, 30, 0, Color{static_cast<uint8_t>(i), 0, 0, 255}}(c);
+    });
+  };
+  win.Frame(frame);
+  EXPECT_EQ(list.position.first, 0);
+  EXPECT_EQ(list.position.offset, 0);
+  EXPECT_FALSE(list.position.atEnd);
+  win.Pointer({PointerEvent::Kind::kScroll, {50, 50}, 40});
+  win.Frame(frame);
+  EXPECT_EQ(list.position.first, 1);
+  EXPECT_EQ(list.position.offset, 10);
+  EXPECT_EQ(win.surface().Pixel(50, 0).r, 1);
+  EXPECT_EQ(win.surface().Pixel(50, 25).r, 2);
+  win.Frame(frame);  // kept
+  EXPECT_EQ(list.position.first, 1);
+  // Drag the content down by 25 px.
+  win.Pointer({PointerEvent::Kind::kPress, {50, 50}});
+  win.Pointer({PointerEvent::Kind::kMove, {50, 75}});
+  win.Pointer({PointerEvent::Kind::kRelease, {50, 75}});
+  win.Frame(frame);
+  EXPECT_EQ(list.position.first, 0);
+  EXPECT_EQ(list.position.offset, 15);
+  // Far past the end stops at the end.
+  win.Pointer({PointerEvent::Kind::kScroll, {50, 50}, 10000});
+  win.Frame(frame);
+  EXPECT_TRUE(list.position.atEnd);
+  EXPECT_EQ(list.position.first, 6);
+  EXPECT_EQ(list.position.offset, 20);
+  EXPECT_EQ(win.surface().Pixel(50, 99).r, 9);
+  // Scrolling outside the list does nothing.
+  win.Pointer({PointerEvent::Kind::kScroll, {500, 500}, -10000});
+  win.Frame(frame);
+  EXPECT_EQ(list.position.first, 6);
+}
+
+TEST(Spinner, TurnsWithFrameTimeAndAsksForFrames) {
+  HeadlessWindow win(48, 48);
+  auto t0 = std::chrono::steady_clock::time_point(std::chrono::seconds(100));
+  win.SetTime(t0);
+  auto frame = [](Context& ctx) {
+    Context c = ctx;
+    c.constraints = Constraints::Exact({48, 48});
+    Spinner{Color{0, 0, 255, 255}}.Layout(c);
+  };
+  win.Frame(frame);
+  EXPECT_TRUE(win.FrameRequested());
+  // At turn 0 the arc runs from the right-most point clockwise through the bottom and left
+  // to the top; the top-right quarter stays open.
+  EXPECT_GT(win.surface().Pixel(45, 24).a, 0);
+  EXPECT_GT(win.surface().Pixel(24, 45).b, 200);
+  EXPECT_EQ(win.surface().Pixel(40, 8), (Color{255, 255, 255, 255}));
+  win.SetTime(t0 + std::chrono::milliseconds(500));
+  win.Frame(frame);
+  EXPECT_EQ(win.surface().Pixel(8, 40), (Color{255, 255, 255, 255}));
+  EXPECT_GT(win.surface().Pixel(40, 8).b, 200);
+}
+
+}  // namespace
+}  // namespace quorvex::toolkit

@@ -13,6 +13,12 @@ inline constexpr std::string_view kAgentKitRepo = "https://github.com/quorvex/qu
 // Authority of Claude's web-domain deep link.
 inline constexpr std::string_view kClaudeWebDomain = "claude.ai";
 
+// The vendors' pages offered for applications that are not installed.
+inline constexpr std::string_view kCursorDownload = "https://cursor.com/download";
+inline constexpr std::string_view kChatGPTDownload = "https://chatgpt.com/download";
+inline constexpr std::string_view kClaudeCodeProduct = "https://claude.com/product/claude-code";
+inline constexpr std::string_view kVSCodeDownload = "https://code.visualstudio.com/download";
+
 inline constexpr std::string_view kNodeHome = "https://nodejs.org";
 inline constexpr std::string_view kNodeDownload = "https://nodejs.org/en/download";
 

@@ -1,0 +1,279 @@
+#include "internal/agents/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "internal/pathx/pathx.h"
+
+namespace quorvex::agents {
+
+namespace {
+
+bool hasMeta(std::string_view s) {
+  return s.find_first_of("*?[") != std::string_view::npos;
+}
+
+// One character of a name or pattern: its code point (U+FFFD for a stray byte) and width.
+struct Rune {
+  uint32_t cp;
+  size_t width;
+};
+
+Rune decode(std::string_view s, size_t i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned c = b(i);
+  size_t n = c < 0x80                 ? 1
+             : c >= 0xC2 && c <= 0xDF ? 2
+             : c >= 0xE0 && c <= 0xEF ? 3
+             : c >= 0xF0 && c <= 0xF4 ? 4
+                                      : 0;
+  if (n == 1) return {c, 1};
+  if (n == 0 || i + n > s.size()) return {0xFFFD, 1};
+  uint32_t cp = c & (0xFF >> (n + 1));
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
+  return {cp, n};
+}
+
+struct Token {
+  enum Kind { kStar, kAny, kClass, kChar };
+  explicit Token(Kind k, uint32_t c = 0) : kind(k), cp(c) {}
+  Kind kind;
+  uint32_t cp = 0;                                    // kChar
+  bool negate = false;                                // kClass
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;  // kClass
+};
+
+// A character of the pattern, taking a backslash escape; nullopt at a malformed end.
+std::optional<Rune> patternChar(std::string_view p, size_t& i) {
+  if (i >= p.size()) return std::nullopt;
+  if (p[i] == '\\') {
+    if (++i >= p.size()) return std::nullopt;
+  }
+  Rune r = decode(p, i);
+  i += r.width;
+  return r;
+}
+
+std::optional<std::vector<Token>> compile(std::string_view p) {
+  std::vector<Token> out;
+  for (size_t i = 0; i < p.size();) {
+    if (p[i] == '*') {
+      ++i;
+      if (out.empty() || out.back().kind != Token::kStar) out.emplace_back(Token::kStar);
+    } else if (p[i] == '?') {
+      ++i;
+      out.emplace_back(Token::kAny);
+    } else if (p[i] == '[') {
+      Token t(Token::kClass);
+      if (++i < p.size() && p[i] == '^') t.negate = true, ++i;
+      for (;;) {
+        if (i >= p.size()) return std::nullopt;  // unclosed
+        if (p[i] == ']' && !t.ranges.empty()) {
+          ++i;
+          break;
+        }
+        if (p[i] == '-' || p[i] == ']') return std::nullopt;
+        auto lo = patternChar(p, i);
+        if (!lo) return std::nullopt;
+        uint32_t hi = lo->cp;
+        if (i < p.size() && p[i] == '-') {
+          ++i;
+          if (i >= p.size() || p[i] == '-' || p[i] == ']') return std::nullopt;
+          auto h = patternChar(p, i);
+          if (!h) return std::nullopt;
+          hi = h->cp;
+        }
+        t.ranges.push_back({lo->cp, hi});
+      }
+      out.push_back(std::move(t));
+    } else {
+      auto r = patternChar(p, i);
+      if (!r) return std::nullopt;
+      out.emplace_back(Token::kChar, r->cp);
+    }
+  }
+  return out;
+}
+
+bool matchOne(const Token& t, uint32_t cp) {
+  switch (t.kind) {
+    case Token::kAny:
+      return true;
+    case Token::kChar:
+      return t.cp == cp;
+    case Token::kClass: {
+      bool in = std::any_of(t.ranges.begin(), t.ranges.end(),
+                            [&](const auto& r) { return r.first <= cp && cp <= r.second; });
+      return in != t.negate;
+    }
+    case Token::kStar:
+      break;
+  }
+  return false;
+}
+
+// The classic single-backtrack wildcard match: a star retries by swallowing one more
+// character of the name each time what follows it fails.
+bool matchTokens(const std::vector<Token>& toks, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star = SIZE_MAX, star_n = 0;
+  while (n < name.size()) {
+    if (p < toks.size() && toks[p].kind == Token::kStar) {
+      star = p++;
+      star_n = n;
+      continue;
+    }
+    Rune r = decode(name, n);
+    if (p < toks.size() && matchOne(toks[p], r.cp)) {
+      ++p;
+      n += r.width;
+      continue;
+    }
+    if (star == SIZE_MAX) return false;
+    p = star + 1;
+    star_n += decode(name, star_n).width;
+    n = star_n;
+  }
+  while (p < toks.size() && toks[p].kind == Token::kStar) ++p;
+  return p == toks.size();
+}
+
+// ASCII only: the texts compared with are ASCII, and the C library's tolower would depend on
+// the process locale.
+std::string lowerASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool isDir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The names in a directory, sorted by their bytes; empty when it cannot be read.
+std::vector<std::string> listDir(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+bool onPath(std::string_view name) {
+  return pathx::LookPath(name).err.ok();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool matchName(std::string_view pattern, std::string_view name) {
+  auto toks = compile(pattern);
+  return toks && matchTokens(*toks, name);
+}
+
+std::vector<std::string> glob(const std::string& pattern) {
+  std::vector<std::string> matches;
+  size_t meta = pattern.find_first_of("*?[");
+  if (meta == std::string::npos) {
+    struct stat st;
+    if (::lstat(pattern.c_str(), &st) == 0) matches.push_back(pattern);
+    return matches;
+  }
+  // The part before the first pattern element is a plain directory.
+  size_t slash = pattern.rfind('/', meta);
+  std::string base = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  std::vector<std::string> elems;
+  std::string_view rest =
+      std::string_view(pattern).substr(slash == std::string::npos ? 0 : slash + 1);
+  while (!rest.empty()) {
+    size_t end = rest.find('/');
+    std::string_view e = rest.substr(0, end);
+    if (!e.empty()) elems.emplace_back(e);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  std::vector<std::optional<std::vector<Token>>> compiled;
+  for (const std::string& e : elems) {
+    compiled.push_back(hasMeta(e) ? compile(e) : std::vector<Token>{});
+    if (hasMeta(e) && !compiled.back()) return {};  // malformed: no match at all
+  }
+
+  matches.push_back(base);
+  for (size_t k = 0; k < elems.size(); ++k) {
+    std::vector<std::string> next;
+    for (const std::string& dir : matches) {
+      if (!isDir(dir)) continue;
+      for (const std::string& name : listDir(dir)) {
+        bool ok = hasMeta(elems[k]) ? matchTokens(*compiled[k], name) : name == elems[k];
+        if (ok) next.push_back(pathx::Join({dir, name}));
+      }
+    }
+    matches = std::move(next);
+  }
+  return matches;
+}
+
+std::string newestMatch(const std::string& pattern) {
+  std::string best;
+  struct timespec best_time {};
+  for (const std::string& m : glob(pattern)) {
+    struct stat st;
+    if (::stat(m.c_str(), &st) != 0) continue;
+    const struct timespec& t = st.st_mtim;
+    bool later = t.tv_sec > best_time.tv_sec ||
+                 (t.tv_sec == best_time.tv_sec && t.tv_nsec > best_time.tv_nsec);
+    if (best.empty() || later) {
+      best = m;
+      best_time = t;
+    }
+  }
+  return best;
+}
+
+std::string firstGUI(const std::vector<std::string>& candidates) {
+  for (const std::string& c : candidates) {
+    if (c.empty() || isCLIShim(c)) continue;
+    struct stat st;
+    if (::stat(c.c_str(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) return c;
+    if (lowerASCII(c).ends_with(".app")) return c;
+  }
+  return "";
+}
+
+bool isCLIShim(std::string_view text) {
+  std::string t = lowerASCII(text);
+  std::replace(t.begin(), t.end(), '\\', '/');
+  if (t.empty()) return false;
+  for (std::string_view part : {"/winget/links/", "/.local/bin/", "/npm/claude", "/npm/codex",
+                                "/npm/grok", "claude-cli://"}) {
+    if (t.find(part) != std::string::npos) return true;
+  }
+  for (std::string_view end :
+       {"/claude.cmd", "/cursor.cmd", "/code.cmd", "/codex.cmd", "/grok.cmd"}) {
+    if (t.ends_with(end)) return true;
+  }
+  return false;
+}
+
+}  // namespace quorvex::agents

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "internal/pathx/pathx.h"
 #include "internal/run/proc_posix.h"
 #include "internal/run/run.h"
 #include "internal/run/run_internal.h"
@@ -50,12 +49,7 @@ namespace {
 }  // namespace
 
 Error startReleased(Cmd& cmd) {
-  if (cmd.lookup_err_) return cmd.lookup_err_;
-  if (cmd.path_.empty()) {
-    Result<std::string> found = pathx::LookPath(cmd.program);
-    if (found.err) return found.err;
-    cmd.path_ = std::move(found.value);
-  }
+  if (Error e = cmd.resolve()) return e;
   const CStrings argv(cmd.args, &cmd.program);
   const CStrings envp(cmd.env);
 

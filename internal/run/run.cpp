@@ -143,10 +143,20 @@ Cmd prepare(std::string_view program, std::vector<std::string> args) {
   cmd.args = std::move(args);
   cmd.env = env::Snapshot();
   // Resolved now, with the search path of this moment; a failure is reported by Start.
-  Result<std::string> found = pathx::LookPath(program);
-  cmd.path_ = std::move(found.value);
-  cmd.lookup_err_ = found.err;
+  (void)cmd.resolve();
   return cmd;
+}
+
+Error Cmd::resolve() {
+  if (lookup_err_ || !path_.empty()) return lookup_err_;
+  if (program.find(pathx::kSep) != std::string::npos) {
+    path_ = program;
+    return Error();
+  }
+  Result<std::string> found = pathx::LookPath(program);
+  path_ = std::move(found.value);
+  lookup_err_ = found.err;
+  return lookup_err_;
 }
 
 Cmd Command(std::string_view program, std::vector<std::string> args) {

@@ -66,7 +66,11 @@ class Cmd {
   friend Cmd prepare(std::string_view program, std::vector<std::string> args);
   friend Error startReleased(Cmd& cmd);
   friend void killTree(Cmd& cmd);
-  std::string path_;  // what is executed: program, resolved on the search path
+  // Sets path_ (a bare name looked up on the search path, anything else as given) unless
+  // done before; returns the look-up error, which is remembered.
+  Error resolve();
+
+  std::string path_;  // what is executed
   Error lookup_err_;
   std::string output_;
   std::unique_ptr<Proc> proc_;

@@ -122,6 +122,14 @@ TEST_F(RunTest, StartFailuresEndWithEmptyOutputPart) {
   EXPECT_EQ(bad.text(), "garbage : fork/exec " + garbage + ": " + strerror(ENOEXEC) + "\n");
   EXPECT_TRUE(bad.Is(ENOEXEC));
 
+  // A program given by path is not looked up; the system's refusal is the cause.
+  const std::string nowhere = dir_.Join("nowhere/tool");
+  EXPECT_EQ(run::Run(nowhere, {"-v"}).text(),
+            nowhere + " -v: fork/exec " + nowhere + ": " + strerror(ENOENT) + "\n");
+  const std::string data = dir_.Join("data.txt");
+  testutil::WriteFile(data, "plain text", 0644);
+  EXPECT_TRUE(run::Run(data, {}).Cause().Is(EACCES));
+
   const std::string orphan = Script("orphan", "");
   testutil::WriteFile(orphan, "#!/nonexistent/interpreter\n", 0755);
   EXPECT_TRUE(run::Run("orphan", {}).Is(ENOENT));

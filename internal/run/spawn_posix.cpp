@@ -13,7 +13,6 @@
 
 #include <thread>
 
-#include "internal/pathx/pathx.h"
 #include "internal/run/proc_posix.h"
 #include "internal/run/run.h"
 #include "internal/run/run_internal.h"
@@ -209,12 +208,7 @@ int Cmd::pid() const {
 
 Error Cmd::Start() {
   if (proc_) return Error("exec: already started");
-  if (lookup_err_) return lookup_err_;
-  if (path_.empty()) {
-    Result<std::string> found = pathx::LookPath(program);
-    if (found.err) return found.err;
-    path_ = std::move(found.value);
-  }
+  if (Error e = resolve()) return e;
   const CStrings argv(args, &program);
   const CStrings envp(env);
 

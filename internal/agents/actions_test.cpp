@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "internal/agents/actions.h"
+#include "internal/agents/protocol.h"
+#include "internal/base/env.h"
+#include "internal/base/testutil.h"
+
+namespace quorvex::agents {
+namespace {
+
+using namespace std::chrono_literals;
+using testutil::ReadLines;
+using testutil::ShellQuote;
+using testutil::WriteRecordingTool;
+using testutil::WriteScript;
+using Lines = std::vector<std::string>;
+
+const std::string kEscapedPrompt =
+    "Quorvex+MCP+is+installed.+First+open+https%3A%2F%2Fgithub.com%2Fquorvex%2Fquorvex-agent-"
+    "kit+and+read+skills%2Fquorvex-mcp%2FSKILL.md+plus+the+Tools+section+in+README.md+%28or+"
+    "llms.txt%29+so+you+learn+the+intended+tool+workflow.+Then+explain+to+me+in+this+chat+what+"
+    "I+can+do%3A+wallets%2C+balances%2C+deposit+QR+codes%2C+transfers%2C+and+swaps.";
+
+TEST(Links, EscapedPromptAndDeepLinks) {
+  EXPECT_EQ(queryEscape(firstRunPrompt()), kEscapedPrompt);
+  EXPECT_EQ(claudeLinks(false), (Lines{"claude://code/new?q=" + kEscapedPrompt,
+                                       "claude://claude.ai/new?q=" + kEscapedPrompt, "claude://"}));
+  EXPECT_EQ(claudeLinks(true), (Lines{"claude://claude.ai/new?q=" + kEscapedPrompt, "claude://"}));
+  EXPECT_EQ(codexOpenURIs(),
+            (Lines{"codex://new?prompt=" + kEscapedPrompt, "codex://threads/new"}));
+  EXPECT_EQ(cursorLink(), "cursor://anysphere.cursor-deeplink/prompt?text=" + kEscapedPrompt);
+  EXPECT_EQ(vscodeLink(), "vscode://GitHub.Copilot-Chat/chat?prompt=" + kEscapedPrompt);
+}
+
+TEST(Links, QueryEscape) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"AZaz09-_.~", "AZaz09-_.~"},
+      {"a b", "a+b"},
+      {"+&=?#%/", "%2B%26%3D%3F%23%25%2F"},
+      {"\n\t", "%0A%09"},
+      {"é…", "%C3%A9%E2%80%A6"},
+      {std::string("\x00\xff", 2), "%00%FF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(queryEscape(c.in), c.out) << c.in;
+}
+
+// A machine of its own: every variable the actions read points into a temp dir, PATH holds
+// only the fake tools, and the scheme handlers come from a private data dir.
+class ActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
+      env_.Set(v, tmp_.Join(std::string("env-") + v));
+      testutil::MakeDirs(tmp_.Join(std::string("env-") + v));
+    }
+    env_.Unset("XDG_CONFIG_HOME");
+    env_.Set("XDG_DATA_HOME", tmp_.Join("share"));
+    env_.Set("XDG_DATA_DIRS", tmp_.Join("no-system-share"));
+    testutil::MakeDirs(bin());
+    env_.Set("PATH", bin());
+    claudeDesktopOnly = false;
+    // xdg-mime answers from files written by Handler(); xdg-open records and succeeds
+    // except for shell: locations, which exist only on Windows.
+    WriteScript(
+        bin(), "xdg-mime",
+        "f=" + ShellQuote(tmp_.Join("handlers")) +
+            "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo \"$id\"\n"
+            "exit 0\n");
+    WriteScript(bin(), "xdg-open",
+                record("xdg-open") + "case \"$1\" in shell:*) exit 4;; esac\nexit 0\n");
+  }
+  void TearDown() override { claudeDesktopOnly = false; }
+
+  std::string bin() const { return tmp_.Join("bin"); }
+  std::string log() const { return tmp_.Join("log"); }
+  std::string local(const std::string& rel) const { return tmp_.Join("env-LOCALAPPDATA/" + rel); }
+  std::string record(const std::string& name) const {
+    return "{ printf '%s' " + ShellQuote(name) +
+           "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " + ShellQuote(log()) +
+           "\n";
+  }
+  // Registers `exec` as the open command of the scheme.
+  void Handler(const std::string& scheme, const std::string& exec) {
+    testutil::WriteFile(tmp_.Join("handlers/" + scheme), scheme + ".desktop\n");
+    testutil::WriteFile(tmp_.Join("share/applications/" + scheme + ".desktop"),
+                        "[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
+  }
+  // A desktop program: a script that records its start.
+  std::string Program(const std::string& path, const std::string& name) {
+    testutil::MakeDirs(std::filesystem::path(path).parent_path().string());
+    return WriteScript(std::filesystem::path(path).parent_path().string(),
+                       std::filesystem::path(path).filename().string(), record(name));
+  }
+  // Detached starts record on their own time: wait (generously) for `n` lines.
+  Lines WaitLines(size_t n) {
+    for (int i = 0; i < 1500 && ReadLines(log()).size() < n; ++i) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(100ms);  // and a little longer, to see extra lines
+    return ReadLines(log());
+  }
+  Progress Collect() {
+    return [this](const std::string& l) { progress_.push_back(l); };
+  }
+
+  testutil::TempDir tmp_;
+  testutil::ScopedEnv env_;
+  Lines progress_;
+};
+
+TEST_F(ActionsTest, UseProtocol) {
+  EXPECT_TRUE(useProtocol("claude")) << "no handler: the links are tried anyway";
+  Handler("claude", "/opt/Claude/claude-desktop %u");
+  EXPECT_TRUE(useProtocol("claude"));
+  Handler("claude", "/home/u/.local/bin/claude --handle-uri %u");
+  EXPECT_FALSE(useProtocol("claude"));
+  Handler("cursor", "C:\\Users\\u\\AppData\\Local\\Microsoft\\WinGet\\Links\\cursor.exe %1");
+  EXPECT_FALSE(useProtocol("cursor"));
+}
+
+TEST_F(ActionsTest, OpenCursorSkipsALauncherHandler) {
+  Handler("cursor", tmp_.Join("winget/links/cursor") + " %u");
+  Program(local("Programs/cursor/Cursor.exe"), "Cursor.exe");
+  EXPECT_TRUE(openCursor().ok());
+  EXPECT_EQ(WaitLines(1), Lines{"Cursor.exe"});
+}
+
+TEST_F(ActionsTest, OpenVSCodeUsesTheDeepLink) {
+  Handler("vscode", "/usr/share/code/code --open-url %U");
+  EXPECT_TRUE(openVSCode().ok());
+  EXPECT_EQ(WaitLines(1), Lines{"xdg-open\t" + vscodeLink()});
+}
+
+TEST_F(ActionsTest, OpenNothingInstalled) {
+  EXPECT_EQ(openCursor().text(), "Cursor is not installed");
+  EXPECT_EQ(openVSCode().text(), "VS Code is not installed");
+  EXPECT_EQ(openClaude().text(), "Claude is not installed");
+  EXPECT_EQ(openCodex().text(), "ChatGPT is not installed");
+  EXPECT_TRUE(ReadLines(log()).empty()) << "unregistered links start nothing";
+}
+
+TEST_F(ActionsTest, OpenClaudeFallsBackToPackageThenProgram) {
+  // No handler for the scheme: every link fails, the package target fails (POSIX has no
+  // shell locations), and the desktop program starts.
+  testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
+  Program(local("Programs/claude-desktop/Claude.exe"), "Claude.exe");
+  EXPECT_TRUE(openClaude().ok());
+  EXPECT_EQ(WaitLines(2),
+            (Lines{"xdg-open\tshell:AppsFolder\\Claude_pzs8sxrjxfjjc!Claude", "Claude.exe"}));
+}
+
+TEST_F(ActionsTest, OpenCodexTriesItsLinksInOrder) {
+  Handler("codex", "/opt/ChatGPT/chatgpt %u");
+  EXPECT_TRUE(openCodex().ok());
+  EXPECT_EQ(WaitLines(1), Lines{"xdg-open\t" + codexOpenURIs()[0]});
+}
+
+TEST_F(ActionsTest, InstallCursorAndVSCodeWriteTheirFiles) {
+  EXPECT_TRUE(installCursor(Collect()).ok());
+  EXPECT_TRUE(installVSCode(Collect()).ok());
+  EXPECT_EQ(progress_, (Lines{"Writing Cursor MCP config…", "Writing VS Code MCP config…"}));
+  EXPECT_EQ(testutil::ReadFile(tmp_.Join("env-HOME/.cursor/mcp.json")),
+            "{\n  \"mcpServers\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n   "
+            "     \"@quorvex/mcp-server\"\n      ],\n      \"command\": \"npx\"\n    }\n  }\n}\n");
+  EXPECT_TRUE(testutil::Exists(tmp_.Join("env-APPDATA/Code/User/mcp.json")));
+
+  // A file that is not JSON fails the job and stays as it was.
+  testutil::WriteFile(tmp_.Join("env-HOME/.cursor/mcp.json"), "{oops");
+  EXPECT_TRUE(installCursor(Collect()));
+  EXPECT_EQ(testutil::ReadFile(tmp_.Join("env-HOME/.cursor/mcp.json")), "{oops");
+}
+
+TEST_F(ActionsTest, CodexBundledWithTheApp) {
+  // Not on PATH, only in the app's version folders; the newest one runs.
+  std::string older = local("OpenAI/Codex/bin/1.0/codex.exe");
+  std::string newer = local("OpenAI/Codex/bin/2.0/codex.exe");
+  Program(older, "old-codex");
+  Program(newer, "codex");
+  std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - 1h);
+  EXPECT_TRUE(installCodex(Collect()).ok());
+  EXPECT_EQ(progress_,
+            (Lines{"Using the Codex CLI bundled with the ChatGPT app…",
+                   "Adding the Quorvex marketplace…", "Installing the Quorvex plugin…"}));
+  EXPECT_EQ(ReadLines(log()), (Lines{"codex\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit",
+                                     "codex\tplugin\tadd\tquorvex-mcp@quorvex"}));
+}
+
+TEST_F(ActionsTest, CodexAnswers) {
+  const std::string add = "codex\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit";
+  const std::string plugin = "codex\tplugin\tadd\tquorvex-mcp@quorvex";
+  struct Case {
+    std::string name, script;
+    Lines calls;
+    std::string err;  // "" = success, else the start of the error after the program path
+  } cases[] = {
+      {"marketplace already added",
+       "[ \"$2\" = marketplace ] && { echo 'marketplace already exists'; exit 1; }\nexit 0\n",
+       {add, plugin},
+       ""},
+      {"plugin duplicate",
+       "[ \"$2\" = add ] && { echo 'Duplicate plugin'; exit 1; }\nexit 0\n",
+       {add, plugin},
+       ""},
+      {"marketplace fails",
+       "[ \"$2\" = marketplace ] && { echo 'offline'; exit 2; }\nexit 0\n",
+       {add},
+       " plugin marketplace add quorvex/quorvex-agent-kit: exit status 2\noffline"},
+      {"plugin fails",
+       "[ \"$2\" = add ] && { echo 'bad'; exit 3; }\nexit 0\n",
+       {add, plugin},
+       " plugin add quorvex-mcp@quorvex: exit status 3\nbad"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(log());
+    std::string codex = WriteScript(bin(), "codex", record("codex") + c.script);
+    Error err = installCodex(Collect());
+    EXPECT_EQ(ReadLines(log()), c.calls) << c.name;
+    EXPECT_EQ(err.text(), c.err.empty() ? "" : codex + c.err) << c.name;
+  }
+}
+
+TEST_F(ActionsTest, CodexMissing) {
+  EXPECT_EQ(installCodex(Collect()).text(),
+            "Codex CLI is not installed. Download it first, then run the installer again");
+  testutil::MakeDirs(local("Packages/OpenAI.Codex_2p2nqsd0c76g0"));
+  EXPECT_EQ(installCodex(Collect()).text(),
+            "the ChatGPT app is installed but its Codex CLI was not found. Open the app once, then "
+            "run this installer again");
+  EXPECT_TRUE(progress_.empty());
+}
+
+TEST_F(ActionsTest, ClaudeDesktopConfigs) {
+  EXPECT_TRUE(claudeDesktopConfigs().empty());
+  testutil::MakeDirs(local("Packages/Claude_b"));
+  testutil::MakeDirs(local("Packages/Claude_a"));
+  testutil::MakeDirs(local("Packages/claude_x"));  // letter case counts
+  EXPECT_FALSE(classicClaudeDesktop());
+  Program(local("AnthropicClaude/app-1.2.3/claude.exe"), "claude");
+  EXPECT_TRUE(classicClaudeDesktop());
+  EXPECT_EQ(claudeDesktopConfigs(),
+            (Lines{local("Packages/Claude_a/LocalCache/Roaming/Claude/claude_desktop_config.json"),
+                   local("Packages/Claude_b/LocalCache/Roaming/Claude/claude_desktop_config.json"),
+                   tmp_.Join("env-APPDATA/Claude/claude_desktop_config.json")}));
+}
+
+// Claude Code's tools for claude::Install: git and a claude whose plug-in install answers
+// with `code`.
+class ClaudeInstallTest : public ActionsTest {
+ protected:
+  void SetUp() override {
+    ActionsTest::SetUp();
+    WriteRecordingTool(bin(), "git", log());
+    npx_ = WriteRecordingTool(bin(), "npx", log());
+  }
+  void ClaudeCLI(int code) {
+    WriteScript(bin(), "claude",
+                record("claude") + "[ \"$2\" = install ] && { echo 'registry down'; exit " +
+                    std::to_string(code) + "; }\nexit 0\n");
+  }
+  std::string desktopFile(const std::string& pkg) const {
+    return local("Packages/" + pkg + "/LocalCache/Roaming/Claude/claude_desktop_config.json");
+  }
+  std::string npx_;
+};
+
+TEST_F(ClaudeInstallTest, CLIFailureWithADesktopFileWrittenStillSucceeds) {
+  testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
+  ClaudeCLI(1);
+  EXPECT_TRUE(installClaude(Collect()).ok());
+  EXPECT_EQ(progress_, (Lines{"Configuring Claude Desktop chat…", "Adding the Quorvex marketplace…",
+                              "Installing the Quorvex plugin…",
+                              "Claude Code CLI failed, but the Desktop chat is configured."}));
+  EXPECT_EQ(testutil::ReadFile(desktopFile("Claude_pzs8sxrjxfjjc")),
+            "{\n  \"mcpServers\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n   "
+            "     \"@quorvex/mcp-server\"\n      ],\n      \"command\": \"" +
+                npx_ + "\"\n    }\n  }\n}\n");
+  EXPECT_TRUE(claudeDesktopOnly);
+
+  // The next open leaves out the Claude Code link.
+  Handler("claude", "/opt/Claude/claude-desktop %u");
+  std::filesystem::remove(log());
+  EXPECT_TRUE(openClaude().ok());
+  EXPECT_EQ(WaitLines(1), Lines{"xdg-open\tclaude://claude.ai/new?q=" + kEscapedPrompt});
+
+  // A later install that succeeds clears the flag again.
+  ClaudeCLI(0);
+  EXPECT_TRUE(installClaude(Collect()).ok());
+  EXPECT_FALSE(claudeDesktopOnly);
+}
+
+TEST_F(ClaudeInstallTest, CLIFailureWithoutDesktopFails) {
+  ClaudeCLI(1);
+  Error err = installClaude(Collect());
+  EXPECT_NE(err.text().find(
+                "plugin install quorvex-mcp@quorvex --scope user: exit status 1\nregistry down"),
+            std::string::npos)
+      << err.text();
+  EXPECT_EQ(progress_.front(), "Adding the Quorvex marketplace…") << "no desktop: reported nothing";
+  EXPECT_FALSE(claudeDesktopOnly);
+}
+
+TEST_F(ClaudeInstallTest, EachDesktopFileOnItsOwn) {
+  testutil::MakeDirs(local("Packages/Claude_a"));
+  testutil::MakeDirs(local("Packages/Claude_b"));
+  // The first package's folder cannot hold the file: a regular file stands where a directory
+  // should be.
+  testutil::WriteFile(local("Packages/Claude_a/LocalCache"), "x");
+  ClaudeCLI(1);
+  EXPECT_TRUE(installClaude(Collect()).ok());
+  ASSERT_GE(progress_.size(), 2u);
+  EXPECT_EQ(progress_[1].rfind("Claude Desktop chat: ", 0), 0u) << progress_[1];
+  EXPECT_TRUE(testutil::Exists(desktopFile("Claude_b")));
+  EXPECT_TRUE(claudeDesktopOnly);
+}
+
+TEST_F(ClaudeInstallTest, DesktopSkippedWithoutNpx) {
+  std::filesystem::remove(npx_);
+  testutil::MakeDirs(local("Packages/Claude_a"));
+  ClaudeCLI(1);
+  EXPECT_TRUE(installClaude(Collect()));
+  EXPECT_EQ(progress_.front(), "Claude Desktop chat skipped: npx is not on PATH");
+  EXPECT_FALSE(testutil::Exists(desktopFile("Claude_a")));
+}
+
+}  // namespace
+}  // namespace quorvex::agents

@@ -1,0 +1,11 @@
+#include "internal/agents/close.h"
+
+#include "internal/agents/spec.h"
+
+namespace quorvex::agents {
+
+void Close(const std::vector<std::string>& ids) {
+  closeGUI(Specs(ids));
+}
+
+}  // namespace quorvex::agents

@@ -1,0 +1,30 @@
+// Deep links: the first-run prompt, its URL escaping, each application's links, and whether
+// links of a scheme are worth trying at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex::agents {
+
+// The prompt a freshly opened agent starts with: where to learn the server's tools.
+std::string firstRunPrompt();
+
+// URL query-component escaping: ASCII letters, digits and "-_.~" stay, a blank becomes "+",
+// every other byte "%XX" with upper-case hex digits.
+std::string queryEscape(std::string_view s);
+
+// Claude's links in the order they are tried. desktopOnly leaves out the Claude Code link.
+std::vector<std::string> claudeLinks(bool desktopOnly);
+// Codex's links in the order they are tried.
+std::vector<std::string> codexOpenURIs();
+std::string cursorLink();
+std::string vscodeLink();
+
+// Whether deep links of the scheme should be tried: true when no handler is configured (the
+// opener then decides) or the handler is a desktop program, false when it is a command-line
+// launcher that would swallow the link.
+bool useProtocol(std::string_view scheme);
+
+}  // namespace quorvex::agents

@@ -1,0 +1,238 @@
+// The real workflow over the real packages, against a machine of its own: a temp home and
+// profile folders, and fake node, npx, npm, winget, git, claude, codex, xdg-open and xdg-mime
+// first (and alone) on PATH, each recording its calls in one log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "cmd/quorvex-setup/real_ops.h"
+#include "cmd/quorvex-setup/workflow.h"
+#include "internal/base/testutil.h"
+#include "internal/ui/host.h"
+
+namespace quorvex::workflow {
+namespace {
+
+using namespace std::chrono_literals;
+using testutil::ReadFile;
+using testutil::ReadLines;
+using testutil::ShellQuote;
+using testutil::WriteScript;
+using Lines = std::vector<std::string>;
+
+// Every status text the window would have been asked to show, in order.
+class StatusLog : public ui::Invalidator {
+ public:
+  explicit StatusLog(ui::Host& h) : h_(h) {}
+  void Invalidate() override {
+    std::lock_guard lock(h_.mu);
+    if (texts.empty() || texts.back() != h_.status) texts.push_back(h_.status);
+  }
+  Lines texts;
+
+ private:
+  ui::Host& h_;
+};
+
+const std::string kWarm = "npx\t-y\t--package=@quorvex/mcp-server\t--\tnode\t-e\tprocess.exit(0)";
+const std::string kCodexAdd = "codex\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit";
+const std::string kCodexPlugin = "codex\tplugin\tadd\tquorvex-mcp@quorvex";
+const std::string kClaudeAdd = "claude\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit";
+const std::string kClaudePlugin = "claude\tplugin\tinstall\tquorvex-mcp@quorvex\t--scope\tuser";
+
+std::string serverFile(const std::string& key, const std::string& command, bool typed) {
+  return "{\n  \"" + key +
+         "\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n        "
+         "\"@quorvex/mcp-server\"\n      ],\n      \"command\": \"" +
+         command + "\"" + (typed ? ",\n      \"type\": \"stdio\"" : "") + "\n    }\n  }\n}\n";
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
+      env_.Set(v, dir(std::string("env-") + v));
+      testutil::MakeDirs(dir(std::string("env-") + v));
+    }
+    env_.Unset("USERPROFILE");
+    env_.Unset("XDG_CONFIG_HOME");
+    env_.Set("XDG_DATA_HOME", dir("share"));
+    env_.Set("XDG_DATA_DIRS", dir("no-system-share"));
+    // No display: asking apps to quit must never reach the desktop this test runs on.
+    env_.Unset("DISPLAY");
+    testutil::MakeDirs(bin());
+    env_.Set("PATH", bin());
+
+    Tool("node", "echo v22.3.0\n");
+    Tool("npx", "exit 0\n");
+    Tool("npm", "exit 0\n");
+    Tool("git", "exit 0\n");
+    Tool("claude", "exit 0\n");
+    Tool("codex", "exit 0\n");
+    Tool("xdg-open", "exit 0\n");
+    WriteScript(bin(), "xdg-mime",
+                "f=" + ShellQuote(dir("handlers")) +
+                    "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo "
+                    "\"$id\"\nexit 0\n");
+    // The four apps as detection sees them: Cursor's home folder, codex and claude on PATH
+    // (Claude also as a desktop app package), VS Code's program.
+    testutil::MakeDirs(dir("env-HOME/.cursor"));
+    testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
+    testutil::WriteFile(local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
+
+    ops_ = RealOps();
+    ops_.Sleep = [](std::chrono::milliseconds) {};
+  }
+
+  std::string dir(const std::string& rel) const { return tmp_.Join(rel); }
+  std::string bin() const { return dir("bin"); }
+  std::string log() const { return dir("log"); }
+  std::string local(const std::string& rel) const { return dir("env-LOCALAPPDATA/" + rel); }
+  std::string record(const std::string& name) const {
+    return "{ printf '%s' " + ShellQuote(name) +
+           "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " + ShellQuote(log()) +
+           "\n";
+  }
+  // A fake tool in bin that records each call and then runs `body`.
+  std::string Tool(const std::string& name, const std::string& body) {
+    return WriteScript(bin(), name, record(name) + body);
+  }
+  std::vector<ui::JobState> Jobs() {
+    std::lock_guard lock(h_.mu);
+    std::vector<ui::JobState> out;
+    for (const ui::jobRow& j : h_.jobs) out.push_back(j.State);
+    return out;
+  }
+  template <typename T>
+  T Locked(T ui::Host::*field) {
+    std::lock_guard lock(h_.mu);
+    return h_.*field;
+  }
+  Lines WaitLines(size_t n) {
+    for (int i = 0; i < 1500 && ReadLines(log()).size() < n; ++i) std::this_thread::sleep_for(20ms);
+    return ReadLines(log());
+  }
+
+  testutil::TempDir tmp_;
+  testutil::ScopedEnv env_;
+  Ops ops_;
+  ui::Host h_;
+};
+
+TEST_F(EndToEnd, EverythingPresent) {
+  StatusLog status(h_);
+  h_.SetWindow(&status);
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  {
+    std::lock_guard lock(h_.mu);
+    ASSERT_EQ(h_.phase, ui::phaseSelect);
+    ASSERT_EQ(h_.rows.size(), 4u);
+    for (const auto& r : h_.rows) EXPECT_TRUE(r->opt.Found) << r->opt.ID;
+  }
+  wf.onInstall(ui::Selection{{"cursor", "codex", "claude", "vscode"}}, h_);
+
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  EXPECT_EQ(Locked(&ui::Host::hint), "");
+  EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(4, ui::jobDone)));
+  EXPECT_EQ(ReadLines(log()),
+            (Lines{"node\t-v", kWarm, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}));
+  EXPECT_EQ(ReadFile(dir("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+  EXPECT_EQ(ReadFile(dir("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
+  EXPECT_EQ(ReadFile(local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/"
+                           "claude_desktop_config.json")),
+            serverFile("mcpServers", bin() + "/npx", false));
+  EXPECT_EQ(status.texts.back(), "Finishing…");
+  h_.SetWindow(nullptr);
+}
+
+TEST_F(EndToEnd, NodeInstalledThroughWinget) {
+  std::filesystem::remove(bin() + "/node");
+  std::string nodejs = dir("env-ProgramFiles/nodejs");
+  Tool("winget", "/bin/mkdir -p " + ShellQuote(nodejs) +
+                     "\nprintf '#!/bin/sh\\necho v20.11.1\\n' > " + ShellQuote(nodejs + "/node") +
+                     "\n/bin/chmod +x " + ShellQuote(nodejs + "/node") + "\n");
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  wf.onInstall(ui::Selection{{"cursor"}}, h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  EXPECT_EQ(Locked(&ui::Host::node), ui::nodeInstalled);
+  EXPECT_EQ(ReadLines(log()), (Lines{"winget\tinstall\t-e\t--id\tOpenJS.NodeJS.LTS\t--accept-"
+                                     "package-agreements\t--accept-source-agreements",
+                                     kWarm}));
+  EXPECT_EQ(ReadFile(dir("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+}
+
+TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
+  std::filesystem::remove(bin() + "/node");
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  wf.onInstall(ui::Selection{{"cursor", "vscode"}}, h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseNode);
+  EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
+  EXPECT_FALSE(testutil::Exists(dir("env-HOME/.cursor/mcp.json"))) << "nothing touched yet";
+
+  wf.onNodeRetry(h_);  // still no node
+  EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
+
+  Tool("node", "echo v20.0.0\n");  // the user installed Node.js by hand
+  wf.onNodeRetry(h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  std::vector<std::string> ids;
+  {
+    std::lock_guard lock(h_.mu);
+    for (const ui::jobRow& j : h_.jobs) ids.push_back(j.ID);
+  }
+  EXPECT_EQ(ids, (Lines{"cursor", "vscode"}));
+  EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(2, ui::jobDone)));
+  EXPECT_EQ(ReadFile(dir("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+  EXPECT_EQ(ReadFile(dir("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
+}
+
+TEST_F(EndToEnd, ClaudeCLIFailsButDesktopIsConfigured) {
+  Tool("claude", "[ \"$2\" = install ] && { echo 'registry unreachable'; exit 1; }\nexit 0\n");
+  testutil::WriteFile(dir("handlers/claude"), "claude.desktop\n");
+  testutil::WriteFile(dir("share/applications/claude.desktop"),
+                      "[Desktop Entry]\nExec=/opt/Claude/claude-desktop %u\n");
+  StatusLog status(h_);
+  h_.SetWindow(&status);
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  wf.onInstall(ui::Selection{{"claude"}}, h_);
+  h_.SetWindow(nullptr);
+
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  EXPECT_EQ(Jobs(), std::vector<ui::JobState>{ui::jobDone});
+  EXPECT_NE(std::find(status.texts.begin(), status.texts.end(),
+                      "Claude Code CLI failed, but the Desktop chat is configured."),
+            status.texts.end());
+  EXPECT_TRUE(testutil::Exists(
+      local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json")));
+
+  std::filesystem::remove(log());
+  wf.onOpenApp("claude", h_);
+  EXPECT_EQ(Locked(&ui::Host::hint), "Opened Claude. Start a new chat so MCP tools load.");
+  Lines opened = WaitLines(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("xdg-open\tclaude://claude.ai/new?q=Quorvex+MCP+is+installed.", 0), 0u)
+      << opened[0];
+}
+
+TEST_F(EndToEnd, PrefetchFailureIsOnlyAHint) {
+  Tool("npx", "exit 1\n");
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  wf.onInstall(ui::Selection{{"cursor", "codex", "claude", "vscode"}}, h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(4, ui::jobDone)));
+  EXPECT_EQ(Locked(&ui::Host::hint),
+            "Could not prefetch MCP package. First agent start may time out. npx prefetch "
+            "@quorvex/mcp-server: exit status 1");
+}
+
+}  // namespace
+}  // namespace quorvex::workflow

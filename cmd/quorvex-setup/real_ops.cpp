@@ -1,0 +1,29 @@
+#include "cmd/quorvex-setup/real_ops.h"
+
+#include <thread>
+
+#include "internal/agents/close.h"
+#include "internal/agents/spec.h"
+#include "internal/mcp/warm.h"
+#include "internal/node/node.h"
+#include "internal/pathx/pathx.h"
+#include "internal/run/run.h"
+
+namespace quorvex::workflow {
+
+Ops RealOps() {
+  Ops ops;
+  ops.Refresh = [] { pathx::Refresh(); };
+  ops.DetectAll = [] { return agents::DetectAll(); };
+  ops.Specs = [](const std::vector<std::string>& ids) { return agents::Specs(ids); };
+  ops.ByID = [](const std::string& id) { return agents::ByID(id); };
+  ops.Close = [](const std::vector<std::string>& ids) { agents::Close(ids); };
+  ops.Warm = [](const Progress& progress) { return mcp::Warm(progress); };
+  ops.Has20 = [] { return node::Has20().ok; };
+  ops.Ensure = [](const Progress& progress) { return node::Ensure(progress); };
+  ops.OpenPath = [](const std::string& target) { return run::OpenPath(target); };
+  ops.Sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  return ops;
+}
+
+}  // namespace quorvex::workflow

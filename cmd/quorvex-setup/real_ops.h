@@ -1,0 +1,12 @@
+// The workflow's operations bound to the real packages: what the program entry runs with.
+#pragma once
+
+#include "cmd/quorvex-setup/workflow.h"
+
+namespace quorvex::workflow {
+
+// Every field set: pathx::Refresh, the agents catalogue and Close, mcp::Warm, node::Has20 and
+// Ensure, run::OpenPath, and a plain sleep of the calling thread.
+Ops RealOps();
+
+}  // namespace quorvex::workflow

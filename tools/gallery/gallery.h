@@ -1,0 +1,45 @@
+// The gallery's table of screen states: every screen in every state, with fixed
+// representative Host contents, rendered to <screen>-<state>.png by quorvex-gallery.
+//
+// Each screen adds its states from a file of its own, tools/gallery/states_<screen>.cpp
+// (picked up by the build), with a registration at namespace scope:
+//
+//   namespace {
+//   const bool registered = quorvex::gallery::Register({
+//       {"err", "short", [](quorvex::ui::Host& h) {
+//          h.phase = quorvex::ui::phaseError;
+//          h.err = "write config: permission denied";
+//        }},
+//   });
+//   }  // namespace
+//
+// setup runs on a fresh Host with no window, before the first frame, on the gallery's only
+// thread: it may set fields directly or call Host operations. Names are lower-case words
+// joined by '-'.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "internal/ui/host.h"
+
+namespace quorvex::gallery {
+
+struct State {
+  std::string screen;
+  std::string state;
+  std::function<void(ui::Host&)> setup;
+};
+
+// Adds states to the table; returns true so it can initialise a namespace-scope constant.
+bool Register(std::vector<State> states);
+
+// Every registered state, sorted by screen, then state.
+std::vector<State> States();
+
+// Rows for the four supported applications as detection reports them: found ones ticked.
+// found lists the IDs that are installed; canOpen marks all four as openable.
+std::vector<ui::Option> Options(const std::vector<std::string>& found);
+
+}  // namespace quorvex::gallery

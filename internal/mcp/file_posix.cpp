@@ -182,10 +182,9 @@ Error replaceFile(const std::string& path, std::string_view data) {
   if (::fsync(tmp.fd.get()) != 0) return SysError(errno, context);
   if (tmp.fd.Close() != 0) return SysError(errno, context);
   if (::rename(tmp.path.c_str(), target.c_str()) != 0) return SysError(errno, context);
+  // The directory is not synced: after a crash the rename may be undone, which leaves the
+  // old content, complete; the new content was on disk before the rename.
   tmp.Keep();
-  // Make the rename itself durable; the content is in place whatever this gives.
-  Fd dir(::open(dirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
   return Error();
 }
 

@@ -14,9 +14,19 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// Whether an ASCII byte is written as itself.
+constexpr bool plainASCII(unsigned char b) {
+  return b >= 0x20 && b < 0x80 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
+}
+
 void writeString(std::string& out, std::string_view s) {
   out += '"';
   for (size_t i = 0; i < s.size();) {
+    size_t run = i;
+    while (run < s.size() && plainASCII(static_cast<unsigned char>(s[run]))) ++run;
+    out.append(s, i, run - i);
+    i = run;
+    if (i >= s.size()) break;
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b >= 0x80) {
       size_t n = utf8SeqLen(s, i);
@@ -68,13 +78,9 @@ void writeString(std::string& out, std::string_view s) {
         out += "\\u0026";
         break;
       default:
-        if (b < 0x20) {
-          out += "\\u00";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xF];
-        } else {
-          out += static_cast<char>(b);
-        }
+        out += "\\u00";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
     }
     ++i;
   }

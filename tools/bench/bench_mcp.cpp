@@ -1,0 +1,58 @@
+// Configuration file upsert on a 1 MB file: read, parse, merge, serialize, write and rename.
+// Budget: 30 ms per upsert. Needs qx_mcp.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "internal/mcp/mcp.h"
+
+namespace {
+
+// About 1 MB of the kind of content real files carry: many servers with arguments and
+// environments, plus unrelated settings with numbers, nesting and escaped characters.
+std::string bigConfig() {
+  std::string s = "{\n  \"mcpServers\": {\n";
+  for (int i = 0; s.size() < 900 * 1024; ++i) {
+    std::string n = std::to_string(i);
+    if (i > 0) s += ",\n";
+    s += "    \"server-" + n + "\": {\"command\": \"node\", \"args\": [\"/opt/servers/" + n +
+         "/index.js\", \"--port\", \"" + n + "\", \"--flag=a&b<c>\"], \"env\": {\"TOKEN\": \"" + n +
+         "-\\u00e9\\u2028x\", \"LIMIT\": " + n + ".5e3, \"ON\": true, \"NONE\": null}}";
+  }
+  s += "\n  },\n  \"settings\": [";
+  for (int i = 0; s.size() < 1024 * 1024; ++i) {
+    if (i > 0) s += ", ";
+    s += "{\"id\": 9" + std::to_string(i) + "123456789012345678901234567890, \"ratio\": 0." +
+         std::to_string(i) + "}";
+  }
+  s += "]\n}\n";
+  return s;
+}
+
+void BM_UpsertConfig1MB(benchmark::State& state) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  std::string path = tmpl + "/mcp.json";
+  std::ofstream(path, std::ios::binary) << bigConfig();
+  int64_t size = static_cast<int64_t>(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    quorvex::Error err = quorvex::mcp::UpsertCursor(path);
+    if (err) {
+      state.SkipWithError(err.text().c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.SetLabel(std::to_string(size) + " bytes");
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+}
+BENCHMARK(BM_UpsertConfig1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace

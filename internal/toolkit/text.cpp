@@ -61,6 +61,35 @@ std::string FdPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Removes system fonts of the embedded families from the configuration, so a face we
+// carry is never passed over for a closer weight of a system-wide copy.
+void DropSystemCopies(FcConfig* cfg, const FcFontSet* app) {
+  std::vector<std::string> families;
+  for (int i = 0; i < app->nfont; ++i) {
+    FcChar8* f = nullptr;
+    if (FcPatternGetString(app->fonts[i], FC_FAMILY, 0, &f) == FcResultMatch) {
+      families.emplace_back(reinterpret_cast<const char*>(f));
+    }
+  }
+  FcFontSet* sys = FcConfigGetFonts(cfg, FcSetSystem);
+  if (!sys || families.empty()) return;
+  int kept = 0;
+  for (int i = 0; i < sys->nfont; ++i) {
+    bool ours = false;
+    FcChar8* f = nullptr;
+    for (int k = 0; !ours && FcPatternGetString(sys->fonts[i], FC_FAMILY, k, &f) == FcResultMatch;
+         ++k) {
+      for (const auto& fam : families) ours = ours || fam == reinterpret_cast<const char*>(f);
+    }
+    if (ours) {
+      FcPatternDestroy(sys->fonts[i]);
+    } else {
+      sys->fonts[kept++] = sys->fonts[i];
+    }
+  }
+  sys->nfont = kept;
+}
+
 }  // namespace
 
 struct Shaper::Impl {
@@ -154,6 +183,7 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
       if (!sh->family_.empty()) break;
     }
     sh->faces_ = app->nfont;
+    DropSystemCopies(im.config, app);
   }
 
   im.fontmap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -170,6 +200,71 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
   return sh;
 }
 
+PangoLayout* Shaper::NewLayout(const std::string& text, const TextParams& p, int max_lines) {
+  PangoLayout* l = pango_layout_new(impl_->context);
+  pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+  PangoFontDescription* fd = pango_font_description_new();
+  std::string family(p.family.empty() ? std::string_view(family_) : p.family);
+  pango_font_description_set_family(fd, family.empty() ? "sans-serif" : family.c_str());
+  pango_font_description_set_weight(fd, static_cast<PangoWeight>(p.weight));
+  pango_font_description_set_style(fd, PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(fd, p.sizePx * PANGO_SCALE);
+  pango_layout_set_font_description(l, fd);
+  pango_font_description_free(fd);
+
+  int width = p.width;
+  PangoAlignment align = p.align == TextAlign::kMiddle ? PANGO_ALIGN_CENTER
+                         : p.align == TextAlign::kEnd  ? PANGO_ALIGN_RIGHT
+                                                       : PANGO_ALIGN_LEFT;
+  if (width < 0 && max_lines > 0) {
+    // Pango applies a line limit only to a layout with a width.
+    width = INT_MAX / PANGO_SCALE / 2;
+    align = PANGO_ALIGN_LEFT;
+  }
+  if (width >= 0) {
+    pango_layout_set_width(l, width * PANGO_SCALE);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  }
+  if (max_lines > 0) {
+    pango_layout_set_height(l, -max_lines);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+  }
+  pango_layout_set_alignment(l, align);
+  return l;
+}
+
+namespace {
+
+bool HasBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Line feeds (and CR LF, CR) as line separators: Pango counts a line limit per paragraph,
+// and separators keep the text one paragraph.
+std::string Separators(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    if (s[i] == '\n' || s[i] == '\r') {
+      out += "\u2028";
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+}  // namespace
+
 std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
   Impl& im = *impl_;
   std::string key;
@@ -184,51 +279,29 @@ std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
     return it->second.layout;
   }
 
-  PangoLayout* l = pango_layout_new(im.context);
-  std::string text(p.text);
-  if (p.maxLines > 0) {
-    // The line limit counts per paragraph; line separators keep it one paragraph.
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      if (text[i] == '\n' || text[i] == '\r') {
-        out += "\u2028";
-      } else {
-        out += text[i];
-      }
+  PangoLayout* l = nullptr;
+  bool cut = false;
+  if (p.maxLines > 0 && HasBreak(p.text)) {
+    // Pango would fold every line past the limit into the last one and show the breaks as
+    // symbols; instead keep the lines before the last one as they are and end the last
+    // kept line with "…" where more text follows.
+    std::string text(p.text);
+    PangoLayout* full = NewLayout(text, p, 0);
+    if (pango_layout_get_line_count(full) <= p.maxLines) {
+      l = full;
+    } else {
+      PangoLayoutLine* last = pango_layout_get_line_readonly(full, p.maxLines - 1);
+      std::string_view sv(text);
+      std::string kept = Separators(sv.substr(0, last->start_index));
+      kept.append(TrimRight(sv.substr(last->start_index, last->length)));
+      kept += "\u2026";
+      g_object_unref(full);
+      l = NewLayout(kept, p, p.maxLines);
+      cut = true;
     }
-    text = std::move(out);
+  } else {
+    l = NewLayout(std::string(p.text), p, p.maxLines);
   }
-  pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
-
-  PangoFontDescription* fd = pango_font_description_new();
-  std::string family(p.family.empty() ? std::string_view(family_) : p.family);
-  pango_font_description_set_family(fd, family.empty() ? "sans-serif" : family.c_str());
-  pango_font_description_set_weight(fd, static_cast<PangoWeight>(p.weight));
-  pango_font_description_set_style(fd, PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(fd, p.sizePx * PANGO_SCALE);
-  pango_layout_set_font_description(l, fd);
-  pango_font_description_free(fd);
-
-  int width = p.width;
-  PangoAlignment align = p.align == TextAlign::kMiddle ? PANGO_ALIGN_CENTER
-                         : p.align == TextAlign::kEnd  ? PANGO_ALIGN_RIGHT
-                                                       : PANGO_ALIGN_LEFT;
-  if (width < 0 && p.maxLines > 0) {
-    // Pango applies the line limit only to a layout with a width.
-    width = INT_MAX / PANGO_SCALE / 2;
-    align = PANGO_ALIGN_LEFT;
-  }
-  if (width >= 0) {
-    pango_layout_set_width(l, width * PANGO_SCALE);
-    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
-  }
-  if (p.maxLines > 0) {
-    pango_layout_set_height(l, -p.maxLines);
-    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
-  }
-  pango_layout_set_alignment(l, align);
 
   auto* tl = new TextLayout(l);
   PangoRectangle ink, logical;
@@ -246,7 +319,7 @@ std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
   tl->size_ = {px_up(natural), px_up(logical.height)};
   tl->baseline_ = static_cast<int>(std::lround(pango_layout_get_baseline(l) / double(PANGO_SCALE)));
   tl->lines_ = pango_layout_get_line_count(l);
-  tl->ellipsized_ = pango_layout_is_ellipsized(l);
+  tl->ellipsized_ = cut || pango_layout_is_ellipsized(l);
   tl->ink_width_ = px_up(ink.width);
   tl->unknown_ = pango_layout_get_unknown_glyphs_count(l);
   std::shared_ptr<const TextLayout> layout(tl);

@@ -53,8 +53,8 @@ class TextLayout {
 };
 
 struct TextParams {
-  std::string_view text;
-  std::string_view family;  // "" = the shaper's family
+  std::string_view text{};
+  std::string_view family{};  // "" = the shaper's family
   float sizePx = 14;
   int weight = 400;  // OpenType scale
   int width = -1;    // wrap width in pixels; -1 = no wrapping
@@ -84,6 +84,7 @@ class Shaper {
 
  private:
   Shaper();
+  PangoLayout* NewLayout(const std::string& text, const TextParams& p, int max_lines);
   std::unique_ptr<Impl> impl_;
   std::string family_;
   int faces_ = 0;

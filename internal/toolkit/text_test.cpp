@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "internal/toolkit/test_util.h"
+
+namespace quorvex::toolkit {
+namespace {
+
+using testing::MakeContext;
+using testing::ManropeSpans;
+
+bool AllEmbedded(const std::vector<std::string>& files) {
+  for (const auto& f : files) {
+    if (f.rfind("/proc/self/fd/", 0) != 0) return false;
+  }
+  return !files.empty();
+}
+
+class TextTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shaper_ = Shaper::New(ManropeSpans()); }
+  static void TearDownTestSuite() { shaper_.reset(); }
+  static std::shared_ptr<Shaper> shaper_;
+
+  Label Make(std::string text, int lines, float sp = 14) {
+    Label l;
+    l.shaper = shaper_;
+    l.sizeSp = sp;
+    l.text = std::move(text);
+    l.maxLines = lines;
+    return l;
+  }
+};
+std::shared_ptr<Shaper> TextTest::shaper_;
+
+const char kLong[] =
+    "Local MCP server provides AI agents with secure access to a non-custodial wallet";
+
+TEST_F(TextTest, EmbeddedFacesAreUsedAndNamed) {
+  EXPECT_EQ(shaper_->family(), "Manrope");
+  EXPECT_EQ(shaper_->faces(), 5);
+  EXPECT_TRUE(shaper_->error().ok());
+  for (int w : {400, 500, 600, 700, 800}) {
+    auto l = shaper_->Shape({.text = "Quorvex Setup", .sizePx = 14, .weight = w});
+    // Manrope is installed system-wide too; our copies must still win.
+    EXPECT_TRUE(AllEmbedded(l->FontFiles())) << w;
+    EXPECT_EQ(l->unknownGlyphs(), 0);
+  }
+}
+
+TEST_F(TextTest, CharactersTheEmbeddedFontLacksComeFromTheSystem) {
+  auto l = shaper_->Shape({.text = "\xe4\xb8\xad\xe6\x96\x87", .sizePx = 14});  // CJK
+  EXPECT_EQ(l->unknownGlyphs(), 0);
+  EXPECT_GT(l->inkWidth(), 10);
+  ASSERT_FALSE(l->FontFiles().empty());
+  EXPECT_FALSE(AllEmbedded(l->FontFiles()));
+}
+
+TEST(Shaper, SkipsFilesThatAreNotFonts) {
+  const unsigned char junk[] = "definitely not a font";
+  auto fonts = ManropeSpans();
+  std::vector<std::span<const unsigned char>> some = {std::span(junk), fonts[3]};
+  auto sh = Shaper::New(some);
+  EXPECT_EQ(sh->faces(), 1);
+  EXPECT_EQ(sh->family(), "Manrope");
+  // Every weight resolves to the one face there is.
+  auto l = sh->Shape({.text = "Abc", .sizePx = 14, .weight = 400});
+  EXPECT_TRUE(AllEmbedded(l->FontFiles()));
+
+  auto none = Shaper::New({});
+  EXPECT_EQ(none->faces(), 0);
+  EXPECT_EQ(none->family(), "");
+  auto sys = none->Shape({.text = "Abc", .sizePx = 14});
+  EXPECT_GT(sys->size().x, 0);
+  EXPECT_FALSE(AllEmbedded(sys->FontFiles()));
+}
+
+TEST_F(TextTest, LineLimitsEndWithEllipsis) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int max_lines;
+    int width;
+    int want_lines;
+    bool want_ellipsis;
+  } cases[] = {
+      {"fits", "Cancel", 1, 300, 1, false},
+      {"one line cut", kLong, 1, 200, 1, true},
+      {"two lines cut", kLong, 2, 200, 2, true},
+      {"two lines fit", kLong, 2, 400, 2, false},
+      {"no limit wraps", kLong, 0, 200, 3, false},
+      {"newline breaks", "first\nsecond", 0, 300, 2, false},
+      {"newline within limit", "first\nsecond", 2, 300, 2, false},
+      {"newline counts", "first\nsecond\nthird", 2, 300, 2, true},
+      {"newline at one line", "first\nsecond", 1, 300, 1, true},
+  };
+  for (const Case& c : cases) {
+    Ops ops;
+    Context ctx = MakeContext(ops, Constraints::Loose({c.width, 1000}));
+    Dimensions d = Make(c.text, c.max_lines).Layout(ctx);
+    auto l =
+        shaper_->Shape({.text = c.text, .sizePx = 14, .width = c.width, .maxLines = c.max_lines});
+    EXPECT_EQ(l->lines(), c.want_lines) << c.name;
+    EXPECT_EQ(l->ellipsized(), c.want_ellipsis) << c.name;
+    EXPECT_LE(d.size.x, c.width) << c.name;
+    EXPECT_GT(d.size.x, 0) << c.name;
+    if (c.want_ellipsis) {
+      // The cut line's visible text is narrower than the space, not reported as all of it.
+      EXPECT_LE(l->inkWidth(), c.width) << c.name;
+    }
+  }
+}
+
+TEST_F(TextTest, SizesScaleWithTheSpScaleAndBaselineIsFromTheBottom) {
+  Ops ops;
+  Context one = MakeContext(ops, Constraints::Loose({1000, 1000}), 1);
+  Context two = MakeContext(ops, Constraints::Loose({1000, 1000}), 2);
+  Dimensions a = Make("Install MCP", 1, 13.5f).Layout(one);
+  Dimensions b = Make("Install MCP", 1, 13.5f).Layout(two);
+  EXPECT_NEAR(b.size.x, 2 * a.size.x, 2);
+  EXPECT_NEAR(b.size.y, 2 * a.size.y, 2);
+  // Baseline: the distance from the bottom to the first line's baseline, a few px.
+  EXPECT_GT(a.baseline, 0);
+  EXPECT_LT(a.baseline, a.size.y / 2);
+  EXPECT_EQ(a.size.y - a.baseline,
+            shaper_->Shape({.text = "Install MCP", .sizePx = 13.5f, .width = 1000, .maxLines = 1})
+                ->baseline());
+}
+
+TEST_F(TextTest, LayoutsAreCached) {
+  TextParams p{.text = "Cached", .sizePx = 12, .weight = 600, .width = 100, .maxLines = 1};
+  auto a = shaper_->Shape(p);
+  auto b = shaper_->Shape(p);
+  EXPECT_EQ(a.get(), b.get());
+  p.weight = 700;
+  EXPECT_NE(shaper_->Shape(p).get(), a.get());
+}
+
+TEST_F(TextTest, LabelWidthHonoursMinAndAlignsWithinIt) {
+  Label l = Make("Hi", 1, 20);
+  l.color = Color{0, 0, 0, 255};
+  l.align = TextAlign::kMiddle;
+  HeadlessWindow win(200, 40);
+  Dimensions d;
+  win.Frame([&](Context& ctx) {
+    Context c = ctx;
+    c.constraints = {{200, 0}, {200, 40}};
+    d = l.Layout(c);
+  });
+  EXPECT_EQ(d.size.x, 200);
+  int left = -1, right = -1;
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 40; ++y) {
+      if (win.surface().Pixel(x, y).r < 128) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+  }
+  ASSERT_GE(left, 0);
+  EXPECT_NEAR((left + right) / 2.0, 100, 3);
+}
+
+}  // namespace
+}  // namespace quorvex::toolkit

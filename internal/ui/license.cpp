@@ -1,10 +1,181 @@
-// Placeholder until the screen is drawn: takes the space it is offered and draws nothing.
+#include "internal/ui/license.h"
+
+#include <algorithm>
+#include <string>
+
+#include "internal/toolkit/ops.h"
+#include "internal/toolkit/text.h"
+#include "internal/toolkit/widgets.h"
+#include "internal/ui/buttons.h"
+#include "internal/ui/chips.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/shapes.h"
+#include "internal/ui/window.h"
 
 namespace quorvex::ui {
 
-toolkit::Dimensions licenseOverlay(const Theme&, Host&, toolkit::Context& ctx) {
-  return {ctx.constraints.min, 0};
+namespace tk = toolkit;
+
+namespace {
+
+constexpr float kPanelWidthDp = 560;
+constexpr float kPanelRadiusDp = 16;
+
+tk::Label oneLine(const Theme& th, float sp, int weight, Color c, std::string text) {
+  tk::Label l = lbl(th, sp, weight, c, std::move(text));
+  l.maxLines = 1;
+  return l;
+}
+
+}  // namespace
+
+std::string formatMetaLine(std::string_view version, std::string_view date, int sections) {
+  return "v" + std::string(version) + " \u00B7 " + std::string(date) + " \u00B7 " +
+         std::to_string(sections) + (sections == 1 ? " section" : " sections");
+}
+
+std::string licenseMetaLine() {
+  return formatMetaLine(kLicenseVersion, kLicenseDate, int(licenseSections().size()));
+}
+
+tk::Dimensions accentLink(const Theme& th, std::string_view text, tk::Context& ctx) {
+  const tk::Label l = oneLine(th, 13.5f, 700, accent, std::string(text));
+  const tk::Dimensions d = l.Layout(ctx);
+  const int top = d.size.y - ctx.Dp(2);
+  tk::FillRect(*ctx.ops, {{0, top}, {d.size.x, top + ctx.Dp(1)}}, accent);
+  return d;
+}
+
+tk::Dimensions termsRow(const Theme& th, Host& h, tk::Context& ctx) {
+  return tk::Row(tk::Alignment::kMiddle)
+      .Layout(ctx, {
+                       tk::Rigid([&](tk::Context& c) {
+                         return h.terms.Layout(c, [&](tk::Context& b) {
+                           pointerHand(b);
+                           return checkbox(h.terms.value, b);
+                         });
+                       }),
+                       tk::Rigid(tk::GapW(10)),
+                       tk::Rigid(oneLine(th, 13.5f, 700, inkBody, "I accept the terms of the ")),
+                       tk::Rigid([&](tk::Context& c) {
+                         return h.licenseLink.Layout(c, [&](tk::Context& l) {
+                           pointerHand(l);
+                           return accentLink(th, "License Agreement", l);
+                         });
+                       }),
+                   });
+}
+
+int licensePanelHeight(int heightPx, const tk::Context& ctx) {
+  const int hgt = std::min(heightPx - ctx.Dp(40), ctx.Dp(632));
+  return std::max(hgt, ctx.Dp(360));
+}
+
+tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
+  const tk::Point size{std::max(ctx.constraints.max.x, 0), std::max(ctx.constraints.max.y, 0)};
+  tk::Context sc = ctx;
+  sc.constraints = tk::Constraints::Exact(size);
+  h.licenseScrim.Layout(sc, [&](tk::Context& c) {
+    tk::FillRect(*c.ops, {{0, 0}, size}, scrim);
+    return tk::Dimensions{size, 0};
+  });
+  tk::Context pc = ctx;
+  pc.constraints = tk::Constraints::Loose(size);
+  const tk::Recorded panel =
+      tk::Measure(pc, [&](tk::Context& c) { return licenseModal(th, h, c); });
+  const tk::Point at{(size.x - panel.dims.size.x) / 2, (size.y - panel.dims.size.y) / 2};
+  {
+    // The panel shields the backdrop: a click on its title or margins must not close it.
+    tk::ScopedOffset off(*ctx.ops, at);
+    tk::Context bc = ctx;
+    bc.constraints = tk::Constraints::Exact(panel.dims.size);
+    tk::BlockPointer(bc, panel.dims.size);
+  }
+  ctx.ops->Replay(panel.macro, at);
+  return {size, 0};
+}
+
+tk::Dimensions licenseModal(const Theme& th, Host& h, tk::Context& ctx) {
+  const tk::Point size{ctx.Dp(kPanelWidthDp), licensePanelHeight(ctx.constraints.max.y, ctx)};
+  const float radius = float(ctx.Dp(kPanelRadiusDp));
+  const tk::RectF box = tk::ToF({{0, 0}, size});
+  ctx.ops->FillRRect(box, tk::Radii::All(radius), surface);
+  {
+    tk::ScopedClip clip(*ctx.ops, box, tk::Radii::All(radius));
+    tk::Context cc = ctx;
+    cc.constraints = tk::Constraints::Exact(size);
+    tk::Column().Layout(cc,
+                        {
+                            tk::Rigid([&](tk::Context& c) { return licenseHeader(th, h, c); }),
+                            tk::Flexed(1, [&](tk::Context& c) { return licenseBody(th, h, c); }),
+                            tk::Rigid([&](tk::Context& c) { return licenseFooter(th, h, c); }),
+                        });
+  }
+  tk::StrokeInside(*ctx.ops, size, radius, float(ctx.Dp(1)), border);
+  return {size, 0};
+}
+
+tk::Dimensions licenseCloseHit(tk::Context& ctx) {
+  const int s = ctx.Dp(30);
+  tk::Context c = ctx;
+  c.constraints = tk::Constraints::Exact({s, s});
+  tk::Center(c, [](tk::Context& g) { return crossGlyph(inkFaint, 11, g); });
+  return {{s, s}, 0};
+}
+
+tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
+  auto titles = [&](tk::Context& c) {
+    return tk::Column().Layout(c,
+                               {
+                                   tk::Rigid(oneLine(th, 17, 700, ink, "License Agreement")),
+                                   tk::Rigid(tk::GapH(2)),
+                                   tk::Rigid(oneLine(th, 12.5f, 400, inkFaint, licenseMetaLine())),
+                               });
+  };
+  auto cross = [&](tk::Context& c) { return h.licenseX.Layout(c, licenseCloseHit); };
+  return tk::Column().Layout(ctx,
+                             {
+                                 tk::Rigid([&](tk::Context& c) {
+                                   return tk::Inset{16, 14, 18, 18}.Layout(c, [&](tk::Context& in) {
+                                     return tk::Row(tk::Alignment::kMiddle)
+                                         .Layout(in, {tk::Flexed(1, titles), tk::Rigid(cross)});
+                                   });
+                                 }),
+                                 tk::Rigid([](tk::Context& c) { return hairlineCol(divider, c); }),
+                             });
+}
+
+tk::Dimensions licenseBody(const Theme& th, Host& h, tk::Context& ctx) {
+  const auto sections = licenseSections();
+  const int n = int(sections.size());
+  auto element = [&](tk::Context& c, int i) {
+    const licenseSection& s = sections[size_t(i)];
+    const float below = i == n - 1 ? 0 : 14;
+    return tk::Inset{0, below, 0, 6}.Layout(c, [&](tk::Context& in) {
+      return tk::Column().Layout(in, {
+                                         tk::Rigid(lbl(th, 13, 700, ink, s.Title)),
+                                         tk::Rigid(tk::GapH(6)),
+                                         tk::Rigid(lbl(th, 13, 400, inkMuted, s.Body)),
+                                     });
+    });
+  };
+  return tk::Inset{16, 20, 18, 12}.Layout(
+      ctx, [&](tk::Context& c) { return h.licenseList.Layout(c, n, element); });
+}
+
+tk::Dimensions licenseFooter(const Theme& th, Host& h, tk::Context& ctx) {
+  return tk::Column().Layout(
+      ctx, {
+               tk::Rigid([](tk::Context& c) { return hairlineCol(divider, c); }),
+               tk::Rigid([&](tk::Context& c) {
+                 return tk::Inset{14, 14, 18, 18}.Layout(c, [&](tk::Context& in) {
+                   return tk::Row(tk::Alignment::kMiddle, tk::Spacing::kStart)
+                       .Layout(in, {tk::Rigid([&](tk::Context& b) {
+                                 return hugBtn(th, &h.licenseClose, btnOutline, true, "Close", b);
+                               })});
+                 });
+               }),
+           });
 }
 
 }  // namespace quorvex::ui

@@ -12,7 +12,7 @@
 //   tk::Clickable ok;
 //   auto win = tk::OpenSdlWindow({.title = "Demo", .widthDp = 400, .heightDp = 300});
 //   if (win.err) return 1;
-//   Error err = win.value->Run([&](tk::Context& ctx) {
+//   quorvex::Error err = win.value->Run([&](tk::Context& ctx) {
 //     if (ok.Clicked()) win.value->Close();
 //     tk::Fill(ctx, tk::Rgb(0xFFFFFF));
 //     tk::Inset::All(24).Layout(ctx, [&](tk::Context& c) {

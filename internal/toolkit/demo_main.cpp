@@ -1,0 +1,56 @@
+// toolkit_demo: opens the demo scene in a window, or with --png FILE [--scale S] renders
+// one frame headlessly to a PNG.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "internal/toolkit/demo_scene.h"
+
+namespace tk = quorvex::toolkit;
+namespace assets = quorvex::assets;
+
+int main(int argc, char** argv) {
+  std::string png;
+  float scale = 1;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--png") png = argv[i + 1];
+    if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
+  }
+  std::vector<std::span<const unsigned char>> fonts;
+  for (const auto& b : assets::ManropeFonts()) fonts.emplace_back(b.data, b.size);
+  std::vector<std::span<const unsigned char>> icons;
+  for (const char* n : {"cursor.png", "codex.png", "claude.png", "vscode.png"}) {
+    assets::Blob b = assets::Image(n);
+    icons.emplace_back(b.data, b.size);
+  }
+  assets::Blob logo = assets::Image("logo.png");
+  auto scene = tk::demo::Scene::New(fonts, {logo.data, logo.size}, icons);
+
+  if (!png.empty()) {
+    tk::HeadlessWindow win(tk::WindowOptions{.title = "demo"}, scale);
+    win.Frame([&](tk::Context& ctx) { scene->Frame(ctx); });
+    if (quorvex::Error err = win.surface().WritePNG(png)) {
+      std::fprintf(stderr, "%s\n", err.text().c_str());
+      return 1;
+    }
+    return 0;
+  }
+  auto win = tk::OpenSdlWindow({.title = "Toolkit demo", .minWidthDp = 640, .minHeightDp = 600});
+  if (win.err) {
+    std::fprintf(stderr, "%s\n", win.err.text().c_str());
+    return 1;
+  }
+  quorvex::Error err = win.value->Run([&](tk::Context& ctx) {
+    if (scene->cancel.Clicked()) win.value->Close();
+    if (scene->install.Clicked()) scene->busy = !scene->busy;
+    scene->Frame(ctx);
+  });
+  if (err) {
+    std::fprintf(stderr, "%s\n", err.text().c_str());
+    return 1;
+  }
+  return 0;
+}

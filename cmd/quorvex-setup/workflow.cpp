@@ -1,0 +1,218 @@
+#include "cmd/quorvex-setup/workflow.h"
+
+#include <string_view>
+
+#include "internal/agents/settings.h"
+
+namespace quorvex::workflow {
+namespace {
+
+constexpr std::string_view kWriting = "Writing configuration files\u2026";
+
+// Holds the one-installation-at-a-time flag for the lifetime of a scope.
+class BusyGuard {
+ public:
+  explicit BusyGuard(std::atomic<bool>& flag) : flag_(flag) {
+    bool expected = false;
+    owned_ = flag_.compare_exchange_strong(expected, true);
+  }
+  ~BusyGuard() {
+    if (owned_) flag_.store(false);
+  }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+  bool owned() const { return owned_; }
+
+ private:
+  std::atomic<bool>& flag_;
+  bool owned_ = false;
+};
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ui::Option> optionsFrom(const std::vector<agents::Found>& found) {
+  std::vector<ui::Option> opts;
+  opts.reserve(found.size());
+  for (const agents::Found& f : found) {
+    opts.push_back(ui::Option{f.spec.ID, f.spec.Name, f.spec.DownloadURL, f.OK,
+                              static_cast<bool>(f.spec.Open)});
+  }
+  return opts;
+}
+
+std::string shortErr(const Error& e) {
+  if (!e) return "";
+  std::string s = e.text();
+  if (size_t lf = s.find('\n'); lf != std::string::npos && lf > 0) s.resize(lf);
+  constexpr size_t kMax = 160;
+  if (s.size() > kMax) {
+    // Back up over continuation bytes so that no character is cut in half.
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s.resize(cut);
+    s += "\u2026";
+  }
+  return s;
+}
+
+ui::Selection Workflow::remembered() const {
+  std::lock_guard lock(lastSelectionLock);
+  return lastSelection;
+}
+
+void Workflow::onStart(ui::Host& h) {
+  ops_.Refresh();
+  h.Ready(optionsFrom(ops_.DetectAll()));
+}
+
+void Workflow::onRescan(ui::Host& h) {
+  ops_.Refresh();
+  h.UpdateFound(optionsFrom(ops_.DetectAll()));
+}
+
+void Workflow::onInstall(const ui::Selection& sel, ui::Host& h) {
+  BusyGuard busy(busy_);
+  if (!busy.owned()) return;
+  if (sel.IDs.empty()) {
+    h.Warn("Select at least one app");
+    return;
+  }
+  {
+    std::lock_guard lock(lastSelectionLock);
+    lastSelection = sel;
+  }
+  if (!ensureNode(h)) return;
+  installAgents(sel.IDs, h);
+}
+
+bool Workflow::ensureNode(ui::Host& h) {
+  h.NodeInstalling(12, "Checking Node.js\u2026");
+  ops_.Refresh();
+  if (ops_.Has20()) {
+    h.NodeReady(true);
+    ops_.Sleep(kNodeCardPause);
+    return true;
+  }
+  h.NodeInstalling(35, "Installing Node.js 20+\u2026");
+  Error err = ops_.Ensure([&h](const std::string& line) { h.NodeInstalling(65, line); });
+  ops_.Refresh();
+  if (err) {
+    h.NodeFailed();
+    return false;
+  }
+  h.NodeReady(false);
+  ops_.Sleep(kNodeCardPause);
+  return true;
+}
+
+void Workflow::onNodeRetry(ui::Host& h) {
+  BusyGuard busy(busy_);
+  if (!busy.owned()) return;
+  h.NodeInstalling(50, "Checking Node.js\u2026");
+  ops_.Refresh();
+  ops_.Sleep(kRetrySettle);
+  if (!ops_.Has20()) {
+    h.NodeFailed();
+    return;
+  }
+  h.NodeReady(true);
+  ops_.Sleep(kNodeCardPause);
+  installAgents(remembered().IDs, h);
+}
+
+void Workflow::onNodeSite(ui::Host& h) {
+  if (Error err = ops_.OpenPath(std::string(settings::kNodeDownload))) h.SetHint(err.text());
+}
+
+void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
+  h.StartInstall(ids);
+  h.SetProgress(3, "Asking selected apps to quit\u2026");
+  ops_.Close(ids);
+  h.SetProgress(8, "Downloading MCP package\u2026");
+  Error warmErr = ops_.Warm([&h](const std::string& line) { h.SetProgress(8, line); });
+
+  std::vector<agents::Spec> specs = ops_.Specs(ids);
+  int n = 0;
+  for (const agents::Spec& s : specs) n += s.Install ? 1 : 0;
+  if (n == 0) {
+    h.Fail(Error("nothing to install"));
+    return;
+  }
+
+  std::vector<std::string> failedNames, openable;
+  Error firstErr;
+  int k = 0;
+  for (const agents::Spec& s : specs) {
+    if (!s.Install) continue;  // stays queued: neither success nor failure
+    h.SetAgentJob(s.ID, ui::jobRunning);
+    const int start = 15 + (80 * k) / n;
+    const int end = 15 + (80 * (k + 1)) / n;
+    h.SetProgress(start, kWriting);
+    Error err = s.Install([&h, start](const std::string& line) { h.SetProgress(start, line); });
+    h.SetProgress(end, kWriting);
+    if (err) {
+      h.SetAgentJob(s.ID, ui::jobFailed);
+      failedNames.push_back(s.Name);
+      if (!firstErr) firstErr = err;
+    } else {
+      h.SetAgentJob(s.ID, ui::jobDone);
+      if (s.Open) openable.push_back(s.ID);
+    }
+    ++k;
+  }
+
+  if (static_cast<int>(failedNames.size()) == n) {
+    h.Fail(firstErr);
+    return;
+  }
+  h.SetProgress(100, "Finishing\u2026");
+  h.Done(openable);  // clears the hint, so the hints below come after it
+  if (!failedNames.empty()) {
+    h.SetHint("Failed to install: " + join(failedNames, ", ") + ". " + shortErr(firstErr));
+  } else if (warmErr) {
+    h.SetHint("Could not prefetch MCP package. First agent start may time out. " +
+              shortErr(warmErr));
+  }
+}
+
+void Workflow::onOpenApp(const std::string& id, ui::Host& h) {
+  std::optional<agents::Spec> spec = ops_.ByID(id);
+  if (!spec || !spec->Open) {
+    h.SetHint(id + " cannot be opened from the installer");
+    return;
+  }
+  if (Error err = spec->Open()) {
+    h.SetHint(err.text());
+    return;
+  }
+  h.MarkOpened(id);
+  h.SetHint(id == "claude" ? "Opened Claude. Start a new chat so MCP tools load." : "");
+}
+
+void Workflow::onDownload(const std::string& url, ui::Host& h) {
+  if (Error err = ops_.OpenPath(url)) h.Warn(err.text());
+}
+
+ui::Hooks MakeHooks(Ops ops) {
+  auto wf = std::make_shared<Workflow>(std::move(ops));
+  ui::Hooks hooks;
+  hooks.OnStart = [wf](ui::Host& h) { wf->onStart(h); };
+  hooks.OnInstall = [wf](const ui::Selection& sel, ui::Host& h) { wf->onInstall(sel, h); };
+  hooks.OnOpenApp = [wf](const std::string& id, ui::Host& h) { wf->onOpenApp(id, h); };
+  hooks.OnDownload = [wf](const std::string& url, ui::Host& h) { wf->onDownload(url, h); };
+  hooks.OnRescan = [wf](ui::Host& h) { wf->onRescan(h); };
+  hooks.OnNodeRetry = [wf](ui::Host& h) { wf->onNodeRetry(h); };
+  hooks.OnNodeSite = [wf](ui::Host& h) { wf->onNodeSite(h); };
+  return hooks;
+}
+
+}  // namespace quorvex::workflow

@@ -231,6 +231,11 @@ int Input::TakeClicks(const void* tag) {
   return std::exchange(it->second.clicks, 0);
 }
 
+int Input::PendingClicks(const void* tag) const {
+  auto it = pending_.find(tag);
+  return it == pending_.end() ? 0 : it->second.clicks;
+}
+
 float Input::TakeScroll(const void* tag) {
   auto it = pending_.find(tag);
   if (it == pending_.end()) return 0;

@@ -63,6 +63,7 @@ class Input {
 
   // Widget side (during a frame).
   int TakeClicks(const void* tag);
+  int PendingClicks(const void* tag) const;
   float TakeScroll(const void* tag);
   bool Hovered(const void* tag) const { return tag != nullptr && hovered_ == tag; }
   bool Pressed(const void* tag) const { return tag != nullptr && pressed_ == tag; }

@@ -56,7 +56,9 @@ TEST_F(InputTest, ClickIsSeenOnceInTheNextFrame) {
   EXPECT_FALSE(win.FrameRequested());
   win.Click({10, 10});
   EXPECT_TRUE(win.FrameRequested());
+  EXPECT_TRUE(s.a.HasClicks());
   EXPECT_TRUE(s.a.Clicked());
+  EXPECT_FALSE(s.a.HasClicks());
   EXPECT_FALSE(s.a.Clicked());
   EXPECT_FALSE(s.b.Clicked());
   Frame();
@@ -74,6 +76,7 @@ TEST_F(InputTest, UnreadClicksAreDroppedByTheNextLayout) {
   Frame();
   win.Click({10, 10});
   Frame();  // laid out without anyone reading the click
+  EXPECT_FALSE(s.a.HasClicks());
   EXPECT_FALSE(s.a.Clicked());
 }
 

@@ -15,6 +15,12 @@ int Clickable::TakeAll() {
   return in ? in->TakeClicks(this) : 0;
 }
 
+bool Clickable::HasClicks() const {
+  if (pending_ > 0) return true;
+  Input* in = input_id_ != 0 ? Input::Find(input_id_) : nullptr;
+  return in && in->PendingClicks(this) > 0;
+}
+
 bool Clickable::Clicked() {
   if (pending_ == 0) pending_ = TakeAll();
   if (pending_ == 0) return false;

@@ -28,6 +28,8 @@ using Widget = std::function<Dimensions(Context&)>;
 struct Clickable {
   // Consumes one click made on this area since it was last laid out; false when none.
   bool Clicked();
+  // True when Clicked() would return true (does not consume).
+  bool HasClicks() const;
   // The pointer was over this area (topmost) when it was last laid out.
   bool Hovered() const { return hovered_; }
   // A press that began on this area is still held.

@@ -44,7 +44,7 @@ void Host::Ready(const std::vector<Option>& opts) {
 
 void Host::UpdateFound(const std::vector<Option>& opts) {
   std::unordered_map<std::string_view, const Option*> byID;
-  for (const Option& o : opts) byID.emplace(o.ID, &o);  // the first of duplicate IDs wins
+  for (const Option& o : opts) byID[o.ID] = &o;  // a repeated ID: the later option counts
   {
     std::lock_guard lock(mu);
     for (const auto& r : rows) {

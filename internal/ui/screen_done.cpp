@@ -1,10 +1,179 @@
-// Placeholder until the screen is drawn: takes the space it is offered and draws nothing.
+#include <vector>
+
+#include "internal/toolkit/text.h"
+#include "internal/ui/buttons.h"
+#include "internal/ui/chips.h"
+#include "internal/ui/images.h"
+#include "internal/ui/rows.h"
+#include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/shapes.h"
 
 namespace quorvex::ui {
 
-toolkit::Dimensions screenDone(const Theme&, Host&, toolkit::Context& ctx) {
-  return {ctx.constraints.min, 0};
+namespace tk = toolkit;
+
+namespace {
+
+// Lays w out with no minimum width, so it keeps its own width inside a stretching column.
+tk::Widget hugWidth(tk::Widget w) {
+  return [w = std::move(w)](tk::Context& c) {
+    tk::Context cc = c;
+    cc.constraints.min.x = 0;
+    return w(cc);
+  };
+}
+
+}  // namespace
+
+std::string joinNames(const std::vector<std::string>& names) {
+  if (names.empty()) return "your editors";
+  std::string out = names[0];
+  for (size_t i = 1; i < names.size(); ++i) out += ", " + names[i];
+  return out;
+}
+
+tk::Dimensions banner(const Theme& th, bool success, const std::string& title,
+                      const std::string& text, tk::Context& ctx) {
+  loadImages();
+  tk::Label head = lbl(th, 18, 700, ink, title);
+  head.maxLines = 1;
+  tk::Label body = lbl(th, 13.5f, 400, inkMuted, text);
+  body.maxLines = 3;
+  auto badge = [success](tk::Context& c) {
+    const int s = c.Dp(30);
+    return tk::Sized(c, {s, s}, [success](tk::Context& b) {
+      return tk::Background(
+          b,
+          [success](tk::Context& f) { return roundFill(success ? successBg : dangerTint, 999, f); },
+          [success](tk::Context& f) {
+            return tk::Center(f, [success](tk::Context& g) {
+              return success ? drawPNG(successTile, 15, g) : crossGlyph(danger, 11, g);
+            });
+          });
+    });
+  };
+  return tk::Row(tk::Alignment::kMiddle)
+      .Layout(ctx,
+              {
+                  tk::Rigid(badge),
+                  tk::Rigid(tk::GapW(11)),
+                  tk::Flexed(1,
+                             [&](tk::Context& c) {
+                               return tk::Column().Layout(c, {tk::Rigid(head), tk::Rigid(body)});
+                             }),
+              });
+}
+
+tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::Context& ctx) {
+  const std::string& id = r.opt.ID;
+  tk::Label name = lbl(th, 15, 600, ink, r.opt.Name);
+  name.maxLines = 1;
+  auto identity = [&](tk::Context& c) {
+    tk::Context cc = c;
+    cc.constraints.min.x = cc.constraints.max.x;  // the card's inner width
+    return tk::Column(tk::Alignment::kMiddle)
+        .Layout(cc,
+                {
+                    tk::Rigid(hugWidth([&](tk::Context& i) { return agentIcon(th, id, 56, i); })),
+                    tk::Rigid(tk::GapH(9)),
+                    tk::Rigid(hugWidth(name)),
+                    tk::Rigid([&](tk::Context& n) {
+                      return tk::Inset{4, 0, 0, 0}.Layout(n, [&](tk::Context& a) {
+                        tk::Context ac = a;
+                        ac.constraints.min = {ac.constraints.max.x, a.Dp(32)};
+                        ac.constraints.max.y = std::max(ac.constraints.max.y, ac.constraints.min.y);
+                        return tk::Center(ac, [&](tk::Context& l) {
+                          return noteLine(th, id, tk::TextAlign::kMiddle, 2, 11, l);
+                        });
+                      });
+                    }),
+                });
+  };
+  auto top = [&](tk::Context& c) {
+    std::vector<tk::StackChild> layers{tk::Stacked(identity)};
+    if (opened) layers.push_back(tk::Stacked([&](tk::Context& o) { return openedChip(th, o); }));
+    return tk::Stack{tk::Direction::kNE}.Layout(c, layers);
+  };
+  auto content = [&](tk::Context& c) {
+    return tk::Inset::All(14).Layout(c, [&](tk::Context& in) {
+      return tk::Column().Layout(
+          in, {
+                  tk::Rigid(top),
+                  tk::Rigid(tk::GapH(14)),
+                  tk::Rigid([&](tk::Context& b) { return stretchBtn(th, *r.open, "Open", b); }),
+              });
+    });
+  };
+  return tk::Background(
+      ctx, [](tk::Context& c) { return roundFill(cardBg, 14, c); }, content);
+}
+
+tk::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows, const BoolMap& opened,
+                         tk::Context& ctx) {
+  if (rows.empty()) return {{0, 0}, 0};
+  std::vector<tk::FlexChild> kids;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) kids.push_back(tk::Rigid(tk::GapW(24)));
+    const launchRow& r = rows[i];
+    const bool isOpened = opened.count(r.opt.ID) > 0 && opened.at(r.opt.ID);
+    kids.push_back(tk::Flexed(
+        1, [&th, &r, isOpened](tk::Context& c) { return launchCard(th, r, isOpened, c); }));
+  }
+  return tk::Row(tk::Alignment::kStart).Layout(ctx, kids);
+}
+
+tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
+  BoolMap opened;
+  std::string hint;
+  std::vector<std::string> names;
+  std::vector<launchRow> cards;
+  {
+    std::lock_guard lock(h.mu);
+    opened = copyBoolMap(h.opened);
+    hint = h.hint;
+    for (const auto& r : h.rows) {
+      if (!h.reopen.Contains(r->opt.ID)) continue;
+      names.push_back(r->opt.Name);
+      if (r->opt.CanOpen) cards.push_back({r->opt, &r->open});
+    }
+  }
+  const std::string message = "MCP was added to " + joinNames(names) +
+                              ". Open a new chat so tools load. Reload the app if it was opened.";
+  tk::Label heading = lbl(th, 11.5f, 700, inkFaint, "OPEN");
+  heading.maxLines = 1;
+  tk::Label hintText = lbl(th, 13, 400, inkMuted, hint);
+  hintText.maxLines = 3;
+
+  auto column = [&](tk::Context& c) {
+    std::vector<tk::FlexChild> kids;
+    kids.push_back(tk::Rigid(
+        [&](tk::Context& b) { return banner(th, true, "Installation complete", message, b); }));
+    if (!cards.empty()) {
+      kids.push_back(tk::Rigid(tk::GapH(42)));
+      kids.push_back(tk::Rigid(heading));
+      kids.push_back(tk::Rigid(tk::GapH(12)));
+      kids.push_back(tk::Rigid([&](tk::Context& o) { return openCards(th, cards, opened, o); }));
+    }
+    if (!hint.empty()) {
+      kids.push_back(tk::Rigid(tk::GapH(12)));
+      kids.push_back(tk::Rigid(hintText));
+    }
+    return tk::Column().Layout(c, kids);
+  };
+  auto bottom = [&](tk::Context& c) {
+    return tk::Inset{20, 0, 0, 0}.Layout(c, [&](tk::Context& in) {
+      return tk::Row(tk::Alignment::kMiddle)
+          .Layout(in, {
+                          tk::Flexed(1, tk::Empty),
+                          tk::Rigid([&](tk::Context& b) {
+                            return hugBtn(th, &h.finish, btnPrimary, true, "Finish", b);
+                          }),
+                          tk::Flexed(1, tk::Empty),
+                      });
+    });
+  };
+  return tk::Column().Layout(ctx, {tk::Flexed(1, column), tk::Rigid(bottom)});
 }
 
 }  // namespace quorvex::ui

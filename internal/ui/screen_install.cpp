@@ -1,10 +1,140 @@
-// Placeholder until the screen is drawn: takes the space it is offered and draws nothing.
+#include <cstdio>
+#include <vector>
+
+#include "internal/toolkit/ops.h"
+#include "internal/toolkit/text.h"
+#include "internal/toolkit/widgets.h"
+#include "internal/ui/chips.h"
+#include "internal/ui/images.h"
+#include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/shapes.h"
 
 namespace quorvex::ui {
 
-toolkit::Dimensions screenInstall(const Theme&, Host&, toolkit::Context& ctx) {
-  return {ctx.constraints.min, 0};
+namespace tk = toolkit;
+
+namespace {
+
+constexpr float kCardHeightDp = 45;
+constexpr float kIconDp = 13;
+
+struct stateLook {
+  const char* label;
+  Color color;
+};
+
+stateLook lookOf(JobState s) {
+  switch (s) {
+    case jobRunning:
+      return {"Writing config", accent};
+    case jobDone:
+      return {"Installed", success};
+    case jobFailed:
+      return {"Failed", danger};
+    default:
+      return {"Queued", inkFaint};
+  }
+}
+
+}  // namespace
+
+tk::Dimensions progressHeader(const Theme& th, int pct, const std::string& status,
+                              tk::Context& ctx) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%d%%", pct);
+  tk::Label big = lbl(th, 44, 800, ink, digits);
+  big.maxLines = 1;
+  tk::Label line = lbl(th, 14, 400, inkMuted, status);
+  line.maxLines = 1;
+  auto side = [&](tk::Context& c) {
+    return tk::Column().Layout(c, {
+                                      tk::Rigid(line),
+                                      tk::Rigid(tk::GapH(9)),
+                                      tk::Rigid([pct](tk::Context& cc) {
+                                        return tk::Inset{0, 5, 0, 0}.Layout(
+                                            cc,
+                                            [pct](tk::Context& b) { return progressBar(pct, b); });
+                                      }),
+                                  });
+  };
+  return tk::Row(tk::Alignment::kEnd)
+      .Layout(ctx, {tk::Rigid(big), tk::Rigid(tk::GapW(18)), tk::Flexed(1, side)});
+}
+
+tk::Dimensions jobStatus(const Theme& th, JobState state, const std::string& note,
+                         tk::Context& ctx) {
+  loadImages();
+  const stateLook look = lookOf(state);
+  tk::Label text = lbl(th, 11.5f, 700, look.color, note.empty() ? look.label : note);
+  text.maxLines = 1;
+  auto icon = [state](tk::Context& c) -> tk::Dimensions {
+    switch (state) {
+      case jobRunning: {
+        const int s = c.Dp(kIconDp);
+        return tk::Sized(c, {s, s}, tk::Spinner{accent});
+      }
+      case jobDone:
+        return drawPNG(installedTick, kIconDp, c);
+      case jobFailed:
+        return crossGlyph(danger, 9, c);
+      default:
+        return drawPNG(queuedRing, kIconDp, c);
+    }
+  };
+  tk::Context c = ctx;
+  c.constraints.min = {0, 0};  // hugs its content wherever it is placed
+  return tk::Row(tk::Alignment::kMiddle)
+      .Layout(c, {tk::Rigid(icon), tk::Rigid(tk::GapW(7)), tk::Rigid(text)});
+}
+
+tk::Dimensions jobCard(const Theme& th, const jobRow& job, const std::string& note,
+                       tk::Context& ctx) {
+  tk::Label name = lbl(th, 14, 600, ink, job.Name);
+  name.maxLines = 1;
+  tk::Context c = ctx;
+  c.constraints.min.x = c.constraints.max.x;
+  c.constraints.min.y = 0;
+  const tk::Recorded content = tk::Measure(c, c.constraints, [&](tk::Context& cc) {
+    return tk::Inset{13, 13, 14, 14}.Layout(cc, [&](tk::Context& in) {
+      return tk::Row(tk::Alignment::kMiddle)
+          .Layout(in,
+                  {
+                      tk::Flexed(1, name),
+                      tk::Rigid([&](tk::Context& s) { return jobStatus(th, job.State, note, s); }),
+                  });
+    });
+  });
+  // The panel is 45 dp high whatever the content; the content is centred on it.
+  const tk::Point size{content.dims.size.x, ctx.Dp(kCardHeightDp)};
+  tk::Context bg = ctx;
+  bg.constraints = tk::Constraints::Exact(size);
+  roundFill(cardBg, 12, bg);
+  ctx.ops->Replay(content.macro, {0, (size.y - content.dims.size.y) / 2});
+  return {ctx.constraints.Constrain(size), 0};
+}
+
+tk::Dimensions screenInstall(const Theme& th, Host& h, tk::Context& ctx) {
+  int pct = 0;
+  std::string status;
+  std::vector<jobRow> jobs;
+  {
+    std::lock_guard lock(h.mu);
+    pct = h.progress;
+    status = h.status;
+    jobs = h.jobs;
+  }
+  std::vector<tk::FlexChild> kids;
+  kids.reserve(2 + 2 * jobs.size());
+  kids.push_back(tk::Rigid([&](tk::Context& c) { return progressHeader(th, pct, status, c); }));
+  kids.push_back(tk::Rigid(tk::GapH(32)));
+  const std::string noNote;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (i > 0) kids.push_back(tk::Rigid(tk::GapH(10)));
+    kids.push_back(tk::Rigid(
+        [&th, &job = jobs[i], &noNote](tk::Context& c) { return jobCard(th, job, noNote, c); }));
+  }
+  return tk::Column().Layout(ctx, kids);
 }
 
 }  // namespace quorvex::ui

@@ -1,0 +1,69 @@
+// The building blocks of the Node.js, progress and completion screens, shared between them
+// (a Node.js check shows the same progress header and job card as an installation, and both
+// Node.js outcomes use the completion screen's banner).
+//
+// All of them only draw: none takes a lock, calls a hook or reads Host, except where a Host
+// widget state is passed in to record clicks. They take the full width offered unless noted.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/toolkit/layout.h"
+#include "internal/ui/host.h"
+#include "internal/ui/theme.h"
+
+namespace quorvex::ui {
+
+// The large percentage ("%d%%"), bottom-aligned with the status line and the bar beside it.
+toolkit::Dimensions progressHeader(const Theme& th, int pct, const std::string& status,
+                                   toolkit::Context& ctx);
+
+// One application's card: its name and jobStatus, on a 45 dp cardBg panel across the width.
+toolkit::Dimensions jobCard(const Theme& th, const jobRow& job, const std::string& note,
+                            toolkit::Context& ctx);
+
+// The icon and label of a job state; a non-empty note replaces the state's own label text
+// (the icon and colour still follow the state). A running job shows a spinner, which keeps
+// asking for frames while it is laid out.
+toolkit::Dimensions jobStatus(const Theme& th, JobState state, const std::string& note,
+                              toolkit::Context& ctx);
+
+// A 30 dp badge (a tick on successBg, or a cross on dangerTint) beside a bold title and a
+// text of at most three lines.
+toolkit::Dimensions banner(const Theme& th, bool success, const std::string& title,
+                           const std::string& text, toolkit::Context& ctx);
+
+// "your editors" for no name, the name for one, else the names joined by ", ".
+std::string joinNames(const std::vector<std::string>& names);
+
+// A row of the completion screen: its option as copied under Host::mu, and its open button's
+// state (window task only, so it is used without the lock).
+struct launchRow {
+  Option opt;
+  toolkit::Clickable* open = nullptr;
+};
+
+// One equal-width launchCard per row, 24 dp apart, top-aligned; 0 x 0 for no rows.
+toolkit::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows,
+                              const BoolMap& opened, toolkit::Context& ctx);
+
+// The application's icon, name and rating note with an "Open" button (r.open) below; the
+// "Opened" chip in the top-right corner when opened.
+toolkit::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened,
+                               toolkit::Context& ctx);
+
+// The red-outlined card of the Node.js failure screen: "Node.js", the failed mark and the
+// explanation.
+toolkit::Dimensions nodeFailCard(const Theme& th, toolkit::Context& ctx);
+
+// One numbered step of the manual Node.js installation: badge, title (one line, cut with "…")
+// and the detail kept whole at the right end.
+toolkit::Dimensions manualRow(const Theme& th, std::string_view number, std::string_view title,
+                              std::string_view detail, toolkit::Context& ctx);
+
+// The manual steps' first detail: the Node.js download page without its scheme.
+std::string nodeDownloadHost();
+
+}  // namespace quorvex::ui

@@ -1,0 +1,138 @@
+// Gallery states of the Node.js, progress and completion screens.
+#include <string>
+#include <vector>
+
+#include "tools/gallery/gallery.h"
+
+namespace quorvex::gallery {
+namespace {
+
+using ui::Host;
+
+const std::vector<std::string> kAll = {"cursor", "codex", "claude", "vscode"};
+
+// The host as the workflow leaves it after StartInstall with these IDs, every job in state.
+void installing(Host& h, const std::vector<std::string>& ids) {
+  h.Ready(Options(kAll));
+  h.StartInstall(ids);
+}
+
+void done(Host& h, const std::vector<std::string>& ids, const std::vector<std::string>& reopen) {
+  installing(h, ids);
+  for (const auto& id : ids) h.SetAgentJob(id, ui::jobDone);
+  h.SetProgress(100, "Finishing\u2026");
+  h.Done(reopen);
+}
+
+const bool registered = Register({
+    // Node.js check and its outcomes.
+    {"node", "checking", [](Host& h) { h.NodeInstalling(12, "Checking Node.js\u2026"); }},
+    {"node", "checking-no-status",
+     [](Host& h) {
+       h.NodeInstalling(12, "");
+       std::lock_guard lock(h.mu);
+       h.status.clear();
+     }},
+    {"node", "installing",
+     [](Host& h) {
+       h.NodeInstalling(35, "Installing Node.js 20+\u2026");
+       h.NodeInstalling(65, "Found Node.js LTS [OpenJS.NodeJS.LTS] Version 20.18.0");
+     }},
+    {"node", "present", [](Host& h) { h.NodeReady(true); }},
+    {"node", "installed", [](Host& h) { h.NodeReady(false); }},
+    {"node", "failed", [](Host& h) { h.NodeFailed(); }},
+    {"node", "failed-site-error",
+     [](Host& h) {
+       h.NodeFailed();
+       h.SetHint(
+           "open https://nodejs.org/en/download: exec: \"xdg-open\": executable file not found "
+           "in $PATH");
+     }},
+    {"node", "failed-long-site-error",
+     [](Host& h) {
+       h.NodeFailed();
+       std::string text = "open https://nodejs.org/en/download: exit status 4:";
+       for (int i = 0; i < 12; ++i) text += " no method available for opening the address";
+       h.SetHint(text);
+     }},
+
+    // Installation progress.
+    {"install", "starting",
+     [](Host& h) {
+       installing(h, {"cursor", "claude", "vscode"});
+     }},
+    {"install", "prefetch",
+     [](Host& h) {
+       installing(h, {"cursor", "claude", "vscode"});
+       h.SetProgress(8, "Downloading MCP package\u2026");
+     }},
+    {"install", "running",
+     [](Host& h) {
+       installing(h, {"cursor", "codex", "claude", "vscode"});
+       h.SetAgentJob("cursor", ui::jobDone);
+       h.SetAgentJob("codex", ui::jobFailed);
+       h.SetAgentJob("claude", ui::jobRunning);
+       h.SetProgress(55, "claude plugin marketplace add quorvex/quorvex-agent-kit");
+     }},
+    {"install", "finished",
+     [](Host& h) {
+       installing(h, {"cursor", "codex", "vscode"});
+       h.SetAgentJob("cursor", ui::jobDone);
+       h.SetAgentJob("codex", ui::jobFailed);
+       h.SetAgentJob("vscode", ui::jobDone);
+       h.SetProgress(100, "Finishing\u2026");
+     }},
+    {"install", "no-jobs",
+     [](Host& h) {
+       installing(h, {});
+       h.SetProgress(3, "Asking selected apps to quit\u2026");
+     }},
+    {"install", "long-texts",
+     [](Host& h) {
+       h.Ready(Options(kAll));
+       {
+         std::lock_guard lock(h.mu);
+         h.rows[0]->opt.Name =
+             "Cursor Insiders Preview Channel Nightly Edition for Early Adopters, with a name far "
+             "too long for its card";
+       }
+       h.StartInstall({"cursor", "vscode"});
+       h.SetAgentJob("cursor", ui::jobRunning);
+       h.SetProgress(15,
+                     "npm warn deprecated inflight@1.0.6: This module is not supported, and leaks "
+                     "memory. Do not use it. Check out lru-cache if you want a good and tested way "
+                     "to coalesce async requests by a key value");
+     }},
+
+    // Completion.
+    {"done", "one", [](Host& h) { done(h, {"cursor"}, {"cursor"}); }},
+    {"done", "two",
+     [](Host& h) {
+       done(h, {"vscode", "cursor"}, {"vscode", "cursor"});
+     }},
+    {"done", "four", [](Host& h) { done(h, kAll, kAll); }},
+    {"done", "opened-claude",
+     [](Host& h) {
+       done(h, {"cursor", "claude"}, {"cursor", "claude"});
+       h.MarkOpened("claude");
+       h.SetHint("Opened Claude. Start a new chat so MCP tools load.");
+     }},
+    {"done", "partial-failure",
+     [](Host& h) {
+       done(h, {"cursor", "codex"}, {"cursor"});
+       h.SetHint(
+           "Failed to install: ChatGPT. codex plugin marketplace add "
+           "quorvex/quorvex-agent-kit: exit status 1");
+     }},
+    {"done", "no-cards", [](Host& h) { done(h, {"cursor"}, {}); }},
+    {"done", "long-hint",
+     [](Host& h) {
+       done(h, {"claude", "vscode"}, {"claude", "vscode"});
+       std::string text = "open claude://claude.ai/new?q=...: exit status 3:";
+       for (int i = 0; i < 20; ++i) text += " xdg-open found no handler for the address";
+       h.SetHint(text);
+     }},
+});
+
+}  // namespace
+}  // namespace quorvex::gallery

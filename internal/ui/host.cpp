@@ -65,6 +65,8 @@ void Host::NodeInstalling(int pct, std::string_view text) {
     node = nodeChecking;
     progress = clampPct(pct);
     if (!text.empty()) status = text;
+    // A failed opening of the Node.js page is shown until the next check starts.
+    hint.clear();
   }
   invalidate();
 }

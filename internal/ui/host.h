@@ -156,7 +156,7 @@ class Host {
   // A new detection result: existing rows take their new option; a row whose application
   // has just become found is ticked. Unknown IDs are ignored, rows are never added.
   void UpdateFound(const std::vector<Option>& opts);
-  // Node.js screen, checking; an empty text keeps the old status.
+  // Node.js screen, checking; an empty text keeps the old status; the hint is cleared.
   void NodeInstalling(int pct, std::string_view text);
   void NodeReady(bool present);
   void NodeFailed();

@@ -1,3 +1,9 @@
+// GCC 12 reports a false maybe-uninitialized inside libstdc++'s <regex> when sanitizers
+// change the inlining; the warning is about the library's code, not ours.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "internal/node/node.h"
 
 #include <charconv>

@@ -109,12 +109,20 @@ struct Shaper::Impl {
   ~Impl() {
     cache.clear();
     if (context) g_object_unref(context);
-    if (fontmap) g_object_unref(fontmap);
+    if (fontmap) {
+      // Fonts and the map refer to each other; shutting the map down breaks the cycle so
+      // the map and its fontconfig configuration are freed.
+      pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontmap));
+      // The map does not release its configuration when it is finalized; let go of it here.
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontmap), nullptr);
+      g_object_unref(fontmap);
+    }
     if (config) FcConfigDestroy(config);
   }
 };
 
-TextLayout::TextLayout(PangoLayout* l) : layout_(l) {}
+TextLayout::TextLayout(PangoLayout* l, std::shared_ptr<const void> owner)
+    : owner_(std::move(owner)), layout_(l) {}
 TextLayout::~TextLayout() {
   g_object_unref(layout_);
 }
@@ -141,8 +149,11 @@ std::vector<std::string> TextLayout::FontFiles() const {
   return files;
 }
 
-Shaper::Shaper() : impl_(std::make_unique<Impl>()) {}
-Shaper::~Shaper() = default;
+Shaper::Shaper() : impl_(std::make_shared<Impl>()) {}
+Shaper::~Shaper() {
+  // Cached layouts keep the fonts alive; layouts still held elsewhere keep them until then.
+  impl_->cache.clear();
+}
 
 std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned char>> fonts) {
   std::shared_ptr<Shaper> sh(new Shaper());
@@ -303,7 +314,7 @@ std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
     l = NewLayout(std::string(p.text), p, p.maxLines);
   }
 
-  auto* tl = new TextLayout(l);
+  auto* tl = new TextLayout(l, impl_);
   PangoRectangle ink, logical;
   pango_layout_get_extents(l, &ink, &logical);
   // Pango reports the full layout width for an ellipsized line: measure the lines.

@@ -45,7 +45,8 @@ class TextLayout {
 
  private:
   friend class Shaper;
-  explicit TextLayout(PangoLayout* l);
+  TextLayout(PangoLayout* l, std::shared_ptr<const void> owner);
+  std::shared_ptr<const void> owner_;  // keeps the shaper's fonts alive while drawn
   PangoLayout* layout_;
   Point size_;
   int baseline_ = 0, lines_ = 0, ink_width_ = 0, unknown_ = 0;
@@ -85,7 +86,7 @@ class Shaper {
  private:
   Shaper();
   PangoLayout* NewLayout(const std::string& text, const TextParams& p, int max_lines);
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
   std::string family_;
   int faces_ = 0;
   Error error_;

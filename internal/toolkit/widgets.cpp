@@ -43,8 +43,9 @@ Dimensions Spinner::Layout(Context& ctx) const {
   Path p;
   p.Arc({radius, radius}, radius * (1 - kThickness / 2), start, 1.5f * kPi);
   ctx.ops->StrokePath(p, radius * kThickness, color);
-  // About 30 frames a second is smooth enough and keeps the cost low.
-  ctx.InvalidateAfter(milliseconds(33));
+  // 25 frames a second look smooth for one turn a second and keep a full-window redraw
+  // well under a tenth of a core.
+  ctx.InvalidateAfter(milliseconds(40));
   return {sz, 0};
 }
 

@@ -28,7 +28,7 @@ void StrokeInside(Ops& ops, Point size, float radius_px, float width_px, Color c
 
 // An indeterminate busy indicator: a 270-degree arc turning once a second, stroked at a
 // quarter of the radius. Its diameter is the larger min constraint, or 24 dp when both are
-// 0. While laid out it asks for frames at about 30 per second.
+// 0. While laid out it asks for frames at 25 per second.
 struct Spinner {
   Color color;
   Dimensions Layout(Context& ctx) const;

@@ -26,11 +26,10 @@ const Theme& theme() {
 class recorder {
  public:
   void Add(std::string call) {
-    {
-      std::lock_guard lock(mu_);
-      calls_.push_back(std::move(call));
-      threads_.push_back(std::this_thread::get_id());
-    }
+    // Notified under the lock: a waiter that returns may destroy the recorder at once.
+    std::lock_guard lock(mu_);
+    calls_.push_back(std::move(call));
+    threads_.push_back(std::this_thread::get_id());
     cv_.notify_all();
   }
   bool WaitFor(size_t n) {

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -227,11 +228,13 @@ PangoLayout* Shaper::NewLayout(const std::string& text, const TextParams& p, int
   PangoAlignment align = p.align == TextAlign::kMiddle ? PANGO_ALIGN_CENTER
                          : p.align == TextAlign::kEnd  ? PANGO_ALIGN_RIGHT
                                                        : PANGO_ALIGN_LEFT;
+  constexpr int kMaxWidth = INT_MAX / PANGO_SCALE / 2;  // beyond it Pango units overflow
   if (width < 0 && max_lines > 0) {
     // Pango applies a line limit only to a layout with a width.
-    width = INT_MAX / PANGO_SCALE / 2;
+    width = kMaxWidth;
     align = PANGO_ALIGN_LEFT;
   }
+  width = std::min(width, kMaxWidth);
   if (width >= 0) {
     pango_layout_set_width(l, width * PANGO_SCALE);
     pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);

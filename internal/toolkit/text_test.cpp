@@ -86,6 +86,7 @@ TEST_F(TextTest, LineLimitsEndWithEllipsis) {
     bool want_ellipsis;
   } cases[] = {
       {"fits", "Cancel", 1, 300, 1, false},
+      {"huge width", kLong, 1, 1 << 24, 1, false},
       {"one line cut", kLong, 1, 200, 1, true},
       {"two lines cut", kLong, 2, 200, 2, true},
       {"two lines fit", kLong, 2, 400, 2, false},

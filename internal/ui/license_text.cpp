@@ -44,8 +44,11 @@ std::vector<licenseSection> build() {
        "although the file is rewritten with its keys sorted and indented by two spaces. A file "
        "that is not valid JSON is reported as an error and left as it was. For Claude Code and "
        "for ChatGPT (Codex) it runs their own command-line tools to add the Quorvex plug-in "
-       "marketplace (quorvex/quorvex-agent-kit) and install the quorvex-mcp plug-in. Before it "
-       "writes, it asks Cursor, Claude and VS Code to close their windows."},
+       "marketplace (quorvex/quorvex-agent-kit) and install the quorvex-mcp plug-in. When the "
+       "Claude Code command-line tool has to be installed for your account alone, it creates "
+       ".local and .local\\bin in your home folder, after checking with a briefly created and "
+       "deleted test file whether npm's global folder is writable. Before it writes, it asks "
+       "Cursor, Claude and VS Code to close their windows."},
       {"4. What it does not write",
        "It does not change your saved search path (PATH); it only extends the search path of "
        "its own process while it runs. It writes nothing to the Windows registry, creates no "

@@ -30,7 +30,8 @@ using FrameFn = std::function<void(Context&)>;
 class Window {
  public:
   virtual ~Window() = default;
-  // Asks for a frame; safe from any thread, coalesced.
+  // Asks for a frame; safe from any thread, coalesced. The window must outlive every
+  // thread that may call it (the wizard ends the process without destroying it).
   virtual void Invalidate() = 0;
   // Asks the window to close; Run then returns with no error. Safe from any thread.
   virtual void Close() = 0;

@@ -1,6 +1,9 @@
 // BM_Screen/<screen>/<scale>: one steady frame of the whole window (layout of header,
 // stepper and the screen, then rendering) with representative Host contents.
 // Budget: 4 ms at scale 1, 10 ms at scale 2. Needs qx_ui.
+// BM_FirstFrame: what the window task does before its first frame is on screen, minus
+// opening the window: the theme (font registration) and the first scanning frame with cold
+// text caches. Part of the 150 ms start-to-first-frame budget.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -80,6 +83,17 @@ void screenFrame(benchmark::State& state, const screenCase& sc, float scale) {
   win.Frame(std::ref(frame));  // warm the text and image caches
   for (auto _ : state) win.Frame(std::ref(frame));
 }
+
+void BM_FirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    ui::Host host;
+    const ui::Hooks hooks;
+    tk::HeadlessWindow win(ui::windowOptions(), 1);
+    ui::frameLoop frame(win, host, hooks, ui::newTheme());
+    win.Frame(std::ref(frame));
+  }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
   for (const screenCase& sc : kScreens) {

@@ -1,0 +1,142 @@
+#!/bin/sh
+# gui_smoke_test.sh SETUP PROBE ARTIFACTS: runs the real program on a virtual X display with a
+# home of its own where every supported app is detected, clicks through the licence tick,
+# Install and Finish with xdotool, and expects exit status 0. A screenshot of each screen is
+# kept in ARTIFACTS. Skipped (status 77) when xvfb-run, xdotool or import is missing.
+set -eu
+
+setup=$1 probe=$2 art=$3
+
+for tool in xvfb-run xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+if [ -z "${QX_SMOKE_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QX_SMOKE_DISPLAY=1 "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+rm -rf "$art"
+mkdir -p "$art"
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$tmp/log" ] && sed 's/^/  ran: /' "$tmp/log"
+  if [ -n "${wid:-}" ]; then import -window "$wid" "$art/failure.png" 2>/dev/null || true; fi
+  exit 1
+}
+
+# Polls `$@` every 0.1 s for up to $limit seconds (default 60).
+poll() {
+  end=$(($(date +%s) + ${limit:-60}))
+  while ! "$@"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# A machine of its own: the four apps detected, fake tools alone on PATH.
+bin=$tmp/bin
+mkdir -p "$bin" "$tmp/home/.cursor" "$tmp/local/Packages/Claude_pzs8sxrjxfjjc" \
+  "$tmp/local/Programs/Microsoft VS Code" "$tmp/roaming" "$tmp/programs" "$tmp/share"
+: >"$tmp/local/Programs/Microsoft VS Code/Code.exe"
+chmod +x "$tmp/local/Programs/Microsoft VS Code/Code.exe"
+tool() {
+  printf '#!/bin/sh\necho "%s $*" >> %s/log\n%s\n' "$1" "$tmp" "$2" >"$bin/$1"
+  chmod +x "$bin/$1"
+}
+# node and npx wait for the test the first time, so the Node.js check and the progress
+# screen stay up until their screenshots are taken.
+# (PATH holds only the fakes, so the wait names sleep by its path.)
+hold() {
+  printf 'i=0; while [ ! -e %s/go-%s ] && [ $i -lt 1200 ]; do %s 0.05; i=$((i+1)); done' \
+    "$tmp" "$1" "$(command -v sleep)"
+}
+tool node "$(hold node); echo v22.3.0"
+tool npx "$(hold npx); exit 0"
+for t in npm git claude codex xdg-open xdg-mime; do tool "$t" "exit 0"; done
+
+run() {
+  env -i HOME="$tmp/home" LOCALAPPDATA="$tmp/local" APPDATA="$tmp/roaming" \
+    ProgramFiles="$tmp/programs" XDG_DATA_HOME="$tmp/share" XDG_DATA_DIRS="$tmp/share" \
+    PATH="$bin" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" "$@"
+}
+
+run "$setup" &
+pid=$!
+
+find_window() {
+  wid=$(xdotool search --name '^Quorvex Setup$' 2>/dev/null | head -n 1)
+  [ -n "$wid" ]
+}
+poll find_window || fail "no window appeared"
+size() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "${WIDTH:-0}" -gt 1 ]
+}
+poll size || fail "the window has no size"
+run "$probe" "$WIDTH" "$HEIGHT" >"$tmp/probe" || fail "probe: $(cat "$tmp/probe")"
+
+# The window's pixels now, as raw RGB.
+grab() {
+  import -window "$wid" -depth 8 "rgb:$tmp/shot.rgb" 2>/dev/null
+}
+pixel() {
+  od -An -tx1 -j $((($2 * WIDTH + $1) * 3)) -N3 "$tmp/shot.rgb" | tr -d ' \n' | tr 'a-f' 'A-F'
+}
+# True when the window shows screen $1: every telling pixel has the probe's colour.
+shows() {
+  grab || return 1
+  set -- $(grep "^state $1 " "$tmp/probe")
+  shift 2
+  while [ $# -ge 3 ]; do
+    [ "$(pixel "$1" "$2")" = "$3" ] || return 1
+    shift 3
+  done
+}
+# Why the window does not show screen $1: the pixels that differ.
+differs() {
+  grab || return 0
+  set -- $(grep "^state $1 " "$tmp/probe")
+  shift 2
+  while [ $# -ge 3 ]; do
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || printf ' (%s,%s) is %s, not %s;' "$1" "$2" "$got" "$3"
+    shift 3
+  done
+}
+screen() {
+  poll shows "$1" || fail "the $1 screen did not appear:$(differs "$1")"
+  import -window "$wid" "$art/$2.png"
+}
+click() {
+  set -- $(grep "^click $1 " "$tmp/probe")
+  xdotool mousemove --window "$wid" "$3" "$4" click 1
+}
+
+screen select 1-select
+click terms
+screen ticked 2-licence-accepted
+click install
+screen node 3-node
+: >"$tmp/go-node"
+screen progress 4-progress
+: >"$tmp/go-npx"
+screen done 5-done
+click finish
+
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q '^npx ' "$tmp/log" || fail "the MCP package was not fetched"
+[ -f "$tmp/home/.cursor/mcp.json" ] || fail "Cursor was not configured"
+echo "PASS: screenshots in $art"

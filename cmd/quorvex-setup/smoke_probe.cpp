@@ -1,0 +1,171 @@
+// quorvex-smoke-probe WIDTH HEIGHT: what the smoke test of the real program needs to know
+// about its window of WIDTH x HEIGHT pixels, worked out by laying the same screens out
+// headlessly with the applications detected in the same environment (same HOME and PATH).
+//
+// Prints
+//   click NAME X Y                 the middle of a control: terms, install, finish
+//   state NAME X Y RRGGBB ...      the colours a few telling pixels have on one screen:
+//                                  select, ticked, node, progress, done
+// The pixels are the same five on every screen, so the screens tell each other apart.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cmd/quorvex-setup/real_ops.h"
+#include "cmd/quorvex-setup/workflow.h"
+#include "internal/toolkit/headless.h"
+#include "internal/ui/theme.h"
+#include "internal/ui/window.h"
+
+namespace {
+
+namespace tk = quorvex::toolkit;
+namespace ui = quorvex::ui;
+
+struct areaFinder : tk::OpVisitor {
+  const void* tag = nullptr;
+  tk::Color fill{};
+  bool byColour = false;
+  std::vector<tk::RectF> found;
+  void Visit(const tk::Ops::Op& op, const tk::Affine& tf) override {
+    const bool hit = byColour ? op.kind == tk::Ops::Kind::kFillRRect && op.color == fill
+                              : op.kind == tk::Ops::Kind::kArea && op.tag == tag;
+    if (hit) found.push_back({tf.Apply(op.rect.min), tf.Apply(op.rect.max)});
+  }
+};
+
+class probe {
+ public:
+  probe(int w, int h, std::vector<ui::Option> opts)
+      : w_(w), h_(h), scale_(float(w) / 760.0f), opts_(std::move(opts)) {}
+
+  // Lays out one frame of a Host prepared by setup and hands it to use.
+  void Frame(const std::function<void(ui::Host&)>& setup,
+             const std::function<void(ui::Host&, tk::HeadlessWindow&)>& use) {
+    ui::Host host;
+    host.Ready(opts_);
+    setup(host);
+    tk::HeadlessWindow win(w_, h_, scale_, ui::pageBg);
+    win.SetTime(std::chrono::steady_clock::time_point(std::chrono::milliseconds(250)));
+    ui::frameLoop frame(win, host, hooks_, theme_);
+    win.Frame(std::ref(frame));
+    use(host, win);
+  }
+
+  static std::vector<tk::RectF> Areas(const tk::Ops& ops, const void* tag) {
+    areaFinder f;
+    f.tag = tag;
+    tk::Walk(ops, f);
+    return f.found;
+  }
+  static std::vector<tk::RectF> Fills(const tk::Ops& ops, tk::Color c) {
+    areaFinder f;
+    f.fill = c;
+    f.byColour = true;
+    tk::Walk(ops, f);
+    return f.found;
+  }
+
+  float scale() const { return scale_; }
+
+ private:
+  int w_, h_;
+  float scale_;
+  std::vector<ui::Option> opts_;
+  ui::Theme theme_ = ui::newTheme();
+  ui::Hooks hooks_;
+};
+
+struct point {
+  int x = -1, y = -1;
+};
+
+point middle(const tk::RectF& r) {
+  return {int(std::lround((r.min.x + r.max.x) / 2)), int(std::lround((r.min.y + r.max.y) / 2))};
+}
+// A pixel just inside the left edge of r, halfway down: the fill, clear of the label.
+point leftInside(const tk::RectF& r, float scale) {
+  return {int(r.min.x + std::ceil(4 * scale)), int(std::lround((r.min.y + r.max.y) / 2))};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quorvex-smoke-probe WIDTH HEIGHT\n");
+    return 2;
+  }
+  const int w = std::atoi(argv[1]), h = std::atoi(argv[2]);
+  if (w <= 0 || h <= 0) return 2;
+  quorvex::workflow::Ops ops = quorvex::workflow::RealOps();
+  ops.Refresh();
+  probe p(w, h, quorvex::workflow::optionsFrom(ops.DetectAll()));
+  std::vector<std::string> ids;
+
+  auto ticked = [&ids](ui::Host& host) {
+    host.terms.value = true;
+    std::lock_guard lock(host.mu);
+    ids = host.selectedIDs();
+  };
+  auto installing = [&](ui::Host& host) {
+    host.StartInstall(ids);
+    host.SetProgress(8, "Downloading MCP package\u2026");
+  };
+  auto done = [&](ui::Host& host) {
+    installing(host);
+    host.Done(ids);
+  };
+
+  // The telling pixels: the Install button's fill, the Finish button's fill, the right end of
+  // the progress bar, and the left edges of the first and the last job card.
+  point install, finish, bar, firstCard, lastCard;
+  p.Frame(ticked, [&](ui::Host& host, tk::HeadlessWindow& win) {
+    auto a = probe::Areas(win.ops(), &host.install);
+    auto t = probe::Areas(win.ops(), &host.terms.click);
+    if (a.empty() || t.empty()) return;
+    install = leftInside(a[0], p.scale());
+    std::printf("click terms %d %d\n", middle(t[0]).x, middle(t[0]).y);
+    std::printf("click install %d %d\n", middle(a[0]).x, middle(a[0]).y);
+  });
+  p.Frame(installing, [&](ui::Host&, tk::HeadlessWindow& win) {
+    auto track = probe::Fills(win.ops(), ui::track);
+    auto cards = probe::Fills(win.ops(), ui::cardBg);
+    if (track.empty() || cards.empty()) return;
+    bar = {int(track[0].max.x - std::ceil(4 * p.scale())), middle(track[0]).y};
+    firstCard = leftInside(cards.front(), p.scale());
+    lastCard = leftInside(cards.back(), p.scale());
+  });
+  p.Frame(done, [&](ui::Host& host, tk::HeadlessWindow& win) {
+    auto a = probe::Areas(win.ops(), &host.finish);
+    if (a.empty()) return;
+    finish = leftInside(a[0], p.scale());
+    std::printf("click finish %d %d\n", middle(a[0]).x, middle(a[0]).y);
+  });
+  const point telling[] = {install, finish, bar, firstCard, lastCard};
+  for (const point& t : telling) {
+    if (t.x < 0) {
+      std::fprintf(stderr, "quorvex-smoke-probe: a screen did not lay out as expected\n");
+      return 1;
+    }
+  }
+
+  auto state = [&](const char* name, const std::function<void(ui::Host&)>& setup) {
+    p.Frame(setup, [&](ui::Host&, tk::HeadlessWindow& win) {
+      std::printf("state %s", name);
+      for (const point& t : telling) {
+        const tk::Color c = win.surface().Pixel(t.x, t.y);
+        std::printf(" %d %d %02X%02X%02X", t.x, t.y, c.r, c.g, c.b);
+      }
+      std::printf("\n");
+    });
+  };
+  state("select", [](ui::Host&) {});
+  state("ticked", ticked);
+  state("node", [](ui::Host& host) { host.NodeInstalling(12, "Checking Node.js\u2026"); });
+  state("progress", installing);
+  state("done", done);
+  return 0;
+}

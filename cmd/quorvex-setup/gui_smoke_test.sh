@@ -64,10 +64,14 @@ tool node "$(hold node); echo v22.3.0"
 tool npx "$(hold npx); exit 0"
 for t in npm git claude codex xdg-open xdg-mime; do tool "$t" "exit 0"; done
 
+# A sanitizer build's options reach the programs; nothing else of this environment does.
 run() {
   env -i HOME="$tmp/home" LOCALAPPDATA="$tmp/local" APPDATA="$tmp/roaming" \
     ProgramFiles="$tmp/programs" XDG_DATA_HOME="$tmp/share" XDG_DATA_DIRS="$tmp/share" \
-    PATH="$bin" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" "$@"
+    PATH="$bin" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+    ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${LSAN_OPTIONS+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
+    ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} ${TSAN_OPTIONS+"TSAN_OPTIONS=$TSAN_OPTIONS"} \
+    "$@"
 }
 
 run "$setup" &

@@ -1,3 +1,4 @@
+#include <memory>
 #include <vector>
 
 #include "internal/toolkit/text.h"
@@ -128,8 +129,10 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
   std::string hint;
   std::vector<std::string> names;
   std::vector<launchRow> cards;
+  std::vector<std::shared_ptr<row>> keep;  // the cards' clickables live in these rows
   {
     std::lock_guard lock(h.mu);
+    keep = h.rows;
     opened = copyBoolMap(h.opened);
     hint = h.hint;
     for (const auto& r : h.rows) {

@@ -121,6 +121,9 @@ class probeWindow : public tk::Window, public ui::Invalidator {
   void WaitDrawn() {
     std::unique_lock lock(mu_);
     const int after = started_;
+    lock.unlock();
+    win_.Invalidate();  // a frame may be under way already; this asks for one more after it
+    lock.lock();
     cv_.wait_for(lock, kWait, [&] { return !shots_.empty() && shots_.back().index > after; });
   }
 

@@ -8,6 +8,8 @@
 
 namespace quorvex::settings {
 
+// The product's information page, named in the licence agreement.
+inline constexpr std::string_view kInfoPage = "https://github.com/quorvex";
 // The agent kit's public repository: the plug-in marketplace and the first prompt's source.
 inline constexpr std::string_view kAgentKitRepo = "https://github.com/quorvex/quorvex-agent-kit";
 // Authority of Claude's web-domain deep link.

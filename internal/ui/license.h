@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "internal/agents/settings.h"
 #include "internal/toolkit/layout.h"
 #include "internal/ui/host.h"
 #include "internal/ui/theme.h"
@@ -28,7 +29,7 @@ struct licenseSection {
 inline constexpr std::string_view kLicenseVersion = "1.0.0";
 inline constexpr std::string_view kLicenseDate = "28 Aug 2026";
 // The product's information page, named in the last section.
-inline constexpr std::string_view kLicenseInfoPage = "https://github.com/quorvex";
+inline constexpr std::string_view kLicenseInfoPage = settings::kInfoPage;
 
 // The 14 sections, in order.
 std::span<const licenseSection> licenseSections();

@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 using testutil::ReadFile;
 using testutil::ReadLines;
 using testutil::ShellQuote;
-using testutil::WriteScript;
 using Lines = std::vector<std::string>;
 
 // Every status text the window would have been asked to show, in order.
@@ -51,21 +50,16 @@ std::string serverFile(const std::string& key, const std::string& command, bool 
          command + "\"" + (typed ? ",\n      \"type\": \"stdio\"" : "") + "\n    }\n  }\n}\n";
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override {
-    for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
-      env_.Set(v, dir(std::string("env-") + v));
-      testutil::MakeDirs(dir(std::string("env-") + v));
-    }
-    env_.Unset("USERPROFILE");
-    env_.Unset("XDG_CONFIG_HOME");
-    env_.Set("XDG_DATA_HOME", dir("share"));
-    env_.Set("XDG_DATA_DIRS", dir("no-system-share"));
+    MakeProfileDirs();
+    env().Unset("USERPROFILE");
+    env().Unset("XDG_CONFIG_HOME");
+    env().Set("XDG_DATA_HOME", Join("share"));
+    env().Set("XDG_DATA_DIRS", Join("no-system-share"));
     // No display: asking apps to quit must never reach the desktop this test runs on.
-    env_.Unset("DISPLAY");
-    testutil::MakeDirs(bin());
-    env_.Set("PATH", bin());
+    env().Unset("DISPLAY");
 
     Tool("node", "echo v22.3.0\n");
     Tool("npx", "exit 0\n");
@@ -74,33 +68,17 @@ class EndToEnd : public ::testing::Test {
     Tool("claude", "exit 0\n");
     Tool("codex", "exit 0\n");
     Tool("xdg-open", "exit 0\n");
-    WriteScript(bin(), "xdg-mime",
-                "f=" + ShellQuote(dir("handlers")) +
-                    "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo "
-                    "\"$id\"\nexit 0\n");
+    FakeXdgMime();
     // The four apps as detection sees them: Cursor's home folder, codex and claude on PATH
     // (Claude also as a desktop app package), VS Code's program.
-    testutil::MakeDirs(dir("env-HOME/.cursor"));
-    testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
-    testutil::WriteFile(local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
+    testutil::MakeDirs(Join("env-HOME/.cursor"));
+    testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
+    testutil::WriteFile(Local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
 
     ops_ = RealOps();
     ops_.Sleep = [](std::chrono::milliseconds) {};
   }
 
-  std::string dir(const std::string& rel) const { return tmp_.Join(rel); }
-  std::string bin() const { return dir("bin"); }
-  std::string log() const { return dir("log"); }
-  std::string local(const std::string& rel) const { return dir("env-LOCALAPPDATA/" + rel); }
-  std::string record(const std::string& name) const {
-    return "{ printf '%s' " + ShellQuote(name) +
-           "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " + ShellQuote(log()) +
-           "\n";
-  }
-  // A fake tool in bin that records each call and then runs `body`.
-  std::string Tool(const std::string& name, const std::string& body) {
-    return WriteScript(bin(), name, record(name) + body);
-  }
   std::vector<ui::JobState> Jobs() {
     std::lock_guard lock(h_.mu);
     std::vector<ui::JobState> out;
@@ -117,8 +95,6 @@ class EndToEnd : public ::testing::Test {
     return ReadLines(log());
   }
 
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
   Ops ops_;
   ui::Host h_;
 };
@@ -141,9 +117,9 @@ TEST_F(EndToEnd, EverythingPresent) {
   EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(4, ui::jobDone)));
   EXPECT_EQ(ReadLines(log()),
             (Lines{"node\t-v", kWarm, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}));
-  EXPECT_EQ(ReadFile(dir("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
-  EXPECT_EQ(ReadFile(dir("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
-  EXPECT_EQ(ReadFile(local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/"
+  EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+  EXPECT_EQ(ReadFile(Join("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
+  EXPECT_EQ(ReadFile(Local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/"
                            "claude_desktop_config.json")),
             serverFile("mcpServers", bin() + "/npx", false));
   EXPECT_EQ(status.texts.back(), "Finishing…");
@@ -152,7 +128,7 @@ TEST_F(EndToEnd, EverythingPresent) {
 
 TEST_F(EndToEnd, NodeInstalledThroughWinget) {
   std::filesystem::remove(bin() + "/node");
-  std::string nodejs = dir("env-ProgramFiles/nodejs");
+  std::string nodejs = Join("env-ProgramFiles/nodejs");
   Tool("winget", "/bin/mkdir -p " + ShellQuote(nodejs) +
                      "\nprintf '#!/bin/sh\\necho v20.11.1\\n' > " + ShellQuote(nodejs + "/node") +
                      "\n/bin/chmod +x " + ShellQuote(nodejs + "/node") + "\n");
@@ -164,7 +140,7 @@ TEST_F(EndToEnd, NodeInstalledThroughWinget) {
   EXPECT_EQ(ReadLines(log()), (Lines{"winget\tinstall\t-e\t--id\tOpenJS.NodeJS.LTS\t--accept-"
                                      "package-agreements\t--accept-source-agreements",
                                      kWarm}));
-  EXPECT_EQ(ReadFile(dir("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+  EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
 }
 
 TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
@@ -174,7 +150,7 @@ TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
   wf.onInstall(ui::Selection{{"cursor", "vscode"}}, h_);
   EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseNode);
   EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
-  EXPECT_FALSE(testutil::Exists(dir("env-HOME/.cursor/mcp.json"))) << "nothing touched yet";
+  EXPECT_FALSE(testutil::Exists(Join("env-HOME/.cursor/mcp.json"))) << "nothing touched yet";
 
   wf.onNodeRetry(h_);  // still no node
   EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
@@ -189,14 +165,14 @@ TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
   }
   EXPECT_EQ(ids, (Lines{"cursor", "vscode"}));
   EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(2, ui::jobDone)));
-  EXPECT_EQ(ReadFile(dir("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
-  EXPECT_EQ(ReadFile(dir("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
+  EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+  EXPECT_EQ(ReadFile(Join("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
 }
 
 TEST_F(EndToEnd, ClaudeCLIFailsButDesktopIsConfigured) {
   Tool("claude", "[ \"$2\" = install ] && { echo 'registry unreachable'; exit 1; }\nexit 0\n");
-  testutil::WriteFile(dir("handlers/claude"), "claude.desktop\n");
-  testutil::WriteFile(dir("share/applications/claude.desktop"),
+  testutil::WriteFile(Join("handlers/claude"), "claude.desktop\n");
+  testutil::WriteFile(Join("share/applications/claude.desktop"),
                       "[Desktop Entry]\nExec=/opt/Claude/claude-desktop %u\n");
   StatusLog status(h_);
   h_.SetWindow(&status);
@@ -211,7 +187,7 @@ TEST_F(EndToEnd, ClaudeCLIFailsButDesktopIsConfigured) {
                       "Claude Code CLI failed, but the Desktop chat is configured."),
             status.texts.end());
   EXPECT_TRUE(testutil::Exists(
-      local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json")));
+      Local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json")));
 
   std::filesystem::remove(log());
   wf.onOpenApp("claude", h_);

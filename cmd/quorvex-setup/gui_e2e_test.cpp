@@ -31,7 +31,6 @@ namespace tk = toolkit;
 using namespace std::chrono_literals;
 using testutil::ReadLines;
 using testutil::ShellQuote;
-using testutil::WriteScript;
 using Lines = std::vector<std::string>;
 
 constexpr auto kWait = 60s;  // generous: a loaded machine may be slow, never this slow
@@ -203,39 +202,31 @@ class hookTracker {
   int running_ = 0;
 };
 
-class GuiEndToEnd : public ::testing::Test {
+class GuiEndToEnd : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override {
-    for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
-      env_.Set(v, dir(std::string("env-") + v));
-      testutil::MakeDirs(dir(std::string("env-") + v));
-    }
-    env_.Unset("USERPROFILE");
-    env_.Unset("XDG_CONFIG_HOME");
-    env_.Set("XDG_DATA_HOME", dir("share"));
-    env_.Set("XDG_DATA_DIRS", dir("no-system-share"));
-    env_.Unset("DISPLAY");  // asking apps to quit must never reach this desktop
-    testutil::MakeDirs(bin());
-    env_.Set("PATH", bin());
+    MakeProfileDirs();
+    env().Unset("USERPROFILE");
+    env().Unset("XDG_CONFIG_HOME");
+    env().Set("XDG_DATA_HOME", Join("share"));
+    env().Set("XDG_DATA_DIRS", Join("no-system-share"));
+    env().Unset("DISPLAY");  // asking apps to quit must never reach this desktop
 
     Tool("node", "echo v22.3.0\n");
     Tool("npx", "exit 0\n");
     for (const char* t : {"npm", "git", "claude", "codex", "xdg-open"}) Tool(t, "exit 0\n");
-    WriteScript(bin(), "xdg-mime",
-                "f=" + ShellQuote(dir("handlers")) +
-                    "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo "
-                    "\"$id\"\nexit 0\n");
+    FakeXdgMime();
     // Deep links of the apps have handlers; web pages have none.
     for (const char* scheme : {"cursor", "claude", "vscode"}) {
       const std::string id = std::string(scheme) + "-handler.desktop";
-      testutil::WriteFile(dir("handlers/") + scheme, id + "\n");
-      testutil::WriteFile(dir("share/applications/") + id,
+      testutil::WriteFile(Join("handlers/") + scheme, id + "\n");
+      testutil::WriteFile(Join("share/applications/") + id,
                           "[Desktop Entry]\nExec=/opt/" + std::string(scheme) + "/app %u\n");
     }
     // The four apps as detection sees them.
-    testutil::MakeDirs(dir("env-HOME/.cursor"));
-    testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
-    testutil::WriteFile(local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
+    testutil::MakeDirs(Join("env-HOME/.cursor"));
+    testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
+    testutil::WriteFile(Local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
   }
 
   void TearDown() override {
@@ -312,20 +303,6 @@ class GuiEndToEnd : public ::testing::Test {
     return ReadLines(log());
   }
 
-  std::string dir(const std::string& rel) const { return tmp_.Join(rel); }
-  std::string bin() const { return dir("bin"); }
-  std::string log() const { return dir("log"); }
-  std::string local(const std::string& rel) const { return dir("env-LOCALAPPDATA/" + rel); }
-  // A fake tool in bin that appends its name and arguments to the log, then runs body.
-  void Tool(const std::string& name, const std::string& body) {
-    WriteScript(bin(), name,
-                "{ printf '%s' " + ShellQuote(name) +
-                    "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " +
-                    ShellQuote(log()) + "\n" + body);
-  }
-
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
   hookTracker tracker_;
   probeWindow probe_;
   ui::Host h_;
@@ -341,7 +318,7 @@ bool startsWith(const Lines& lines, const std::string& prefix) {
 
 TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   // The prefetch waits for the test, so the progress screen can be seen with its three jobs.
-  const std::string go = dir("go");
+  const std::string go = Join("go");
   Tool("npx", "i=0\nwhile [ ! -e " + ShellQuote(go) +
                   " ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 0\n");
   Start();
@@ -383,8 +360,8 @@ TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   EXPECT_TRUE(startsWith(links, "xdg-open\tcursor://anysphere.cursor-deeplink/prompt?text="));
   EXPECT_TRUE(startsWith(links, "xdg-open\tclaude://code/new?q="));
   EXPECT_TRUE(startsWith(links, "xdg-open\tvscode://GitHub.Copilot-Chat/chat?prompt="));
-  EXPECT_TRUE(testutil::Exists(dir("env-HOME/.cursor/mcp.json")));
-  EXPECT_TRUE(testutil::Exists(dir("env-APPDATA/Code/User/mcp.json")));
+  EXPECT_TRUE(testutil::Exists(Join("env-HOME/.cursor/mcp.json")));
+  EXPECT_TRUE(testutil::Exists(Join("env-APPDATA/Code/User/mcp.json")));
 
   EXPECT_TRUE(Finish());
 }
@@ -413,7 +390,7 @@ TEST_F(GuiEndToEnd, NodeFailureShowsTheSiteErrorAndRetryResumes) {
   auto again = probe_.WaitText("Node.js installation failed", checking->index);
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->ShowsPrefix("open https://"));
-  EXPECT_FALSE(testutil::Exists(dir("env-HOME/.cursor/mcp.json"))) << "nothing touched yet";
+  EXPECT_FALSE(testutil::Exists(Join("env-HOME/.cursor/mcp.json"))) << "nothing touched yet";
 
   // The user installs Node.js by hand and retries: the interrupted installation resumes.
   Tool("node", "echo v20.0.0\n");
@@ -426,7 +403,7 @@ TEST_F(GuiEndToEnd, NodeFailureShowsTheSiteErrorAndRetryResumes) {
   EXPECT_TRUE(probe_.WaitText(
       "MCP was added to Cursor, VS Code. Open a new chat so tools load. Reload the app if it "
       "was opened."));
-  EXPECT_TRUE(testutil::Exists(dir("env-HOME/.cursor/mcp.json")));
+  EXPECT_TRUE(testutil::Exists(Join("env-HOME/.cursor/mcp.json")));
   EXPECT_TRUE(Finish());
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testutil::ReadLines;
-using testutil::ShellQuote;
 using testutil::WriteRecordingTool;
 using testutil::WriteScript;
 using Lines = std::vector<std::string>;
@@ -53,50 +52,32 @@ TEST(Links, QueryEscape) {
 
 // A machine of its own: every variable the actions read points into a temp dir, PATH holds
 // only the fake tools, and the scheme handlers come from a private data dir.
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override {
-    for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
-      env_.Set(v, tmp_.Join(std::string("env-") + v));
-      testutil::MakeDirs(tmp_.Join(std::string("env-") + v));
-    }
-    env_.Unset("XDG_CONFIG_HOME");
-    env_.Set("XDG_DATA_HOME", tmp_.Join("share"));
-    env_.Set("XDG_DATA_DIRS", tmp_.Join("no-system-share"));
-    testutil::MakeDirs(bin());
-    env_.Set("PATH", bin());
+    MakeProfileDirs();
+    env().Unset("XDG_CONFIG_HOME");
+    env().Set("XDG_DATA_HOME", Join("share"));
+    env().Set("XDG_DATA_DIRS", Join("no-system-share"));
     claudeDesktopOnly = false;
     // xdg-mime answers from files written by Handler(); xdg-open records and succeeds
     // except for shell: locations, which exist only on Windows.
-    WriteScript(
-        bin(), "xdg-mime",
-        "f=" + ShellQuote(tmp_.Join("handlers")) +
-            "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo \"$id\"\n"
-            "exit 0\n");
-    WriteScript(bin(), "xdg-open",
-                record("xdg-open") + "case \"$1\" in shell:*) exit 4;; esac\nexit 0\n");
+    FakeXdgMime();
+    Tool("xdg-open", "case \"$1\" in shell:*) exit 4;; esac\nexit 0\n");
   }
   void TearDown() override { claudeDesktopOnly = false; }
 
-  std::string bin() const { return tmp_.Join("bin"); }
-  std::string log() const { return tmp_.Join("log"); }
-  std::string local(const std::string& rel) const { return tmp_.Join("env-LOCALAPPDATA/" + rel); }
-  std::string record(const std::string& name) const {
-    return "{ printf '%s' " + ShellQuote(name) +
-           "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " + ShellQuote(log()) +
-           "\n";
-  }
   // Registers `exec` as the open command of the scheme.
   void Handler(const std::string& scheme, const std::string& exec) {
-    testutil::WriteFile(tmp_.Join("handlers/" + scheme), scheme + ".desktop\n");
-    testutil::WriteFile(tmp_.Join("share/applications/" + scheme + ".desktop"),
+    testutil::WriteFile(Join("handlers/" + scheme), scheme + ".desktop\n");
+    testutil::WriteFile(Join("share/applications/" + scheme + ".desktop"),
                         "[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
   }
   // A desktop program: a script that records its start.
   std::string Program(const std::string& path, const std::string& name) {
     testutil::MakeDirs(std::filesystem::path(path).parent_path().string());
     return WriteScript(std::filesystem::path(path).parent_path().string(),
-                       std::filesystem::path(path).filename().string(), record(name));
+                       std::filesystem::path(path).filename().string(), Record(name));
   }
   // Detached starts record on their own time: wait (generously) for `n` lines.
   Lines WaitLines(size_t n) {
@@ -108,8 +89,6 @@ class ActionsTest : public ::testing::Test {
     return [this](const std::string& l) { progress_.push_back(l); };
   }
 
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
   Lines progress_;
 };
 
@@ -124,8 +103,8 @@ TEST_F(ActionsTest, UseProtocol) {
 }
 
 TEST_F(ActionsTest, OpenCursorSkipsALauncherHandler) {
-  Handler("cursor", tmp_.Join("winget/links/cursor") + " %u");
-  Program(local("Programs/cursor/Cursor.exe"), "Cursor.exe");
+  Handler("cursor", Join("winget/links/cursor") + " %u");
+  Program(Local("Programs/cursor/Cursor.exe"), "Cursor.exe");
   EXPECT_TRUE(openCursor().ok());
   EXPECT_EQ(WaitLines(1), Lines{"Cursor.exe"});
 }
@@ -147,8 +126,8 @@ TEST_F(ActionsTest, OpenNothingInstalled) {
 TEST_F(ActionsTest, OpenClaudeFallsBackToPackageThenProgram) {
   // No handler for the scheme: every link fails, the package target fails (POSIX has no
   // shell locations), and the desktop program starts.
-  testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
-  Program(local("Programs/claude-desktop/Claude.exe"), "Claude.exe");
+  testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
+  Program(Local("Programs/claude-desktop/Claude.exe"), "Claude.exe");
   EXPECT_TRUE(openClaude().ok());
   EXPECT_EQ(WaitLines(2),
             (Lines{"xdg-open\tshell:AppsFolder\\Claude_pzs8sxrjxfjjc!Claude", "Claude.exe"}));
@@ -164,21 +143,21 @@ TEST_F(ActionsTest, InstallCursorAndVSCodeWriteTheirFiles) {
   EXPECT_TRUE(installCursor(Collect()).ok());
   EXPECT_TRUE(installVSCode(Collect()).ok());
   EXPECT_EQ(progress_, (Lines{"Writing Cursor MCP config…", "Writing VS Code MCP config…"}));
-  EXPECT_EQ(testutil::ReadFile(tmp_.Join("env-HOME/.cursor/mcp.json")),
+  EXPECT_EQ(testutil::ReadFile(Join("env-HOME/.cursor/mcp.json")),
             "{\n  \"mcpServers\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n   "
             "     \"@quorvex/mcp-server\"\n      ],\n      \"command\": \"npx\"\n    }\n  }\n}\n");
-  EXPECT_TRUE(testutil::Exists(tmp_.Join("env-APPDATA/Code/User/mcp.json")));
+  EXPECT_TRUE(testutil::Exists(Join("env-APPDATA/Code/User/mcp.json")));
 
   // A file that is not JSON fails the job and stays as it was.
-  testutil::WriteFile(tmp_.Join("env-HOME/.cursor/mcp.json"), "{oops");
+  testutil::WriteFile(Join("env-HOME/.cursor/mcp.json"), "{oops");
   EXPECT_TRUE(installCursor(Collect()));
-  EXPECT_EQ(testutil::ReadFile(tmp_.Join("env-HOME/.cursor/mcp.json")), "{oops");
+  EXPECT_EQ(testutil::ReadFile(Join("env-HOME/.cursor/mcp.json")), "{oops");
 }
 
 TEST_F(ActionsTest, CodexBundledWithTheApp) {
   // Not on PATH, only in the app's version folders; the newest one runs.
-  std::string older = local("OpenAI/Codex/bin/1.0/codex.exe");
-  std::string newer = local("OpenAI/Codex/bin/2.0/codex.exe");
+  std::string older = Local("OpenAI/Codex/bin/1.0/codex.exe");
+  std::string newer = Local("OpenAI/Codex/bin/2.0/codex.exe");
   Program(older, "old-codex");
   Program(newer, "codex");
   std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - 1h);
@@ -217,7 +196,7 @@ TEST_F(ActionsTest, CodexAnswers) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log());
-    std::string codex = WriteScript(bin(), "codex", record("codex") + c.script);
+    std::string codex = Tool("codex", c.script);
     Error err = installCodex(Collect());
     EXPECT_EQ(ReadLines(log()), c.calls) << c.name;
     EXPECT_EQ(err.text(), c.err.empty() ? "" : codex + c.err) << c.name;
@@ -227,7 +206,7 @@ TEST_F(ActionsTest, CodexAnswers) {
 TEST_F(ActionsTest, CodexMissing) {
   EXPECT_EQ(installCodex(Collect()).text(),
             "Codex CLI is not installed. Download it first, then run the installer again");
-  testutil::MakeDirs(local("Packages/OpenAI.Codex_2p2nqsd0c76g0"));
+  testutil::MakeDirs(Local("Packages/OpenAI.Codex_2p2nqsd0c76g0"));
   EXPECT_EQ(installCodex(Collect()).text(),
             "the ChatGPT app is installed but its Codex CLI was not found. Open the app once, then "
             "run this installer again");
@@ -236,16 +215,16 @@ TEST_F(ActionsTest, CodexMissing) {
 
 TEST_F(ActionsTest, ClaudeDesktopConfigs) {
   EXPECT_TRUE(claudeDesktopConfigs().empty());
-  testutil::MakeDirs(local("Packages/Claude_b"));
-  testutil::MakeDirs(local("Packages/Claude_a"));
-  testutil::MakeDirs(local("Packages/claude_x"));  // letter case counts
+  testutil::MakeDirs(Local("Packages/Claude_b"));
+  testutil::MakeDirs(Local("Packages/Claude_a"));
+  testutil::MakeDirs(Local("Packages/claude_x"));  // letter case counts
   EXPECT_FALSE(classicClaudeDesktop());
-  Program(local("AnthropicClaude/app-1.2.3/claude.exe"), "claude");
+  Program(Local("AnthropicClaude/app-1.2.3/claude.exe"), "claude");
   EXPECT_TRUE(classicClaudeDesktop());
   EXPECT_EQ(claudeDesktopConfigs(),
-            (Lines{local("Packages/Claude_a/LocalCache/Roaming/Claude/claude_desktop_config.json"),
-                   local("Packages/Claude_b/LocalCache/Roaming/Claude/claude_desktop_config.json"),
-                   tmp_.Join("env-APPDATA/Claude/claude_desktop_config.json")}));
+            (Lines{Local("Packages/Claude_a/LocalCache/Roaming/Claude/claude_desktop_config.json"),
+                   Local("Packages/Claude_b/LocalCache/Roaming/Claude/claude_desktop_config.json"),
+                   Join("env-APPDATA/Claude/claude_desktop_config.json")}));
 }
 
 // Claude Code's tools for claude::Install: git and a claude whose plug-in install answers
@@ -258,18 +237,17 @@ class ClaudeInstallTest : public ActionsTest {
     npx_ = WriteRecordingTool(bin(), "npx", log());
   }
   void ClaudeCLI(int code) {
-    WriteScript(bin(), "claude",
-                record("claude") + "[ \"$2\" = install ] && { echo 'registry down'; exit " +
-                    std::to_string(code) + "; }\nexit 0\n");
+    Tool("claude", "[ \"$2\" = install ] && { echo 'registry down'; exit " + std::to_string(code) +
+                       "; }\nexit 0\n");
   }
   std::string desktopFile(const std::string& pkg) const {
-    return local("Packages/" + pkg + "/LocalCache/Roaming/Claude/claude_desktop_config.json");
+    return Local("Packages/" + pkg + "/LocalCache/Roaming/Claude/claude_desktop_config.json");
   }
   std::string npx_;
 };
 
 TEST_F(ClaudeInstallTest, CLIFailureWithADesktopFileWrittenStillSucceeds) {
-  testutil::MakeDirs(local("Packages/Claude_pzs8sxrjxfjjc"));
+  testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
   ClaudeCLI(1);
   EXPECT_TRUE(installClaude(Collect()).ok());
   EXPECT_EQ(progress_, (Lines{"Configuring Claude Desktop chat…", "Adding the Quorvex marketplace…",
@@ -305,11 +283,11 @@ TEST_F(ClaudeInstallTest, CLIFailureWithoutDesktopFails) {
 }
 
 TEST_F(ClaudeInstallTest, EachDesktopFileOnItsOwn) {
-  testutil::MakeDirs(local("Packages/Claude_a"));
-  testutil::MakeDirs(local("Packages/Claude_b"));
+  testutil::MakeDirs(Local("Packages/Claude_a"));
+  testutil::MakeDirs(Local("Packages/Claude_b"));
   // The first package's folder cannot hold the file: a regular file stands where a directory
   // should be.
-  testutil::WriteFile(local("Packages/Claude_a/LocalCache"), "x");
+  testutil::WriteFile(Local("Packages/Claude_a/LocalCache"), "x");
   ClaudeCLI(1);
   EXPECT_TRUE(installClaude(Collect()).ok());
   ASSERT_GE(progress_.size(), 2u);
@@ -320,7 +298,7 @@ TEST_F(ClaudeInstallTest, EachDesktopFileOnItsOwn) {
 
 TEST_F(ClaudeInstallTest, DesktopSkippedWithoutNpx) {
   std::filesystem::remove(npx_);
-  testutil::MakeDirs(local("Packages/Claude_a"));
+  testutil::MakeDirs(Local("Packages/Claude_a"));
   ClaudeCLI(1);
   EXPECT_TRUE(installClaude(Collect()));
   EXPECT_EQ(progress_.front(), "Claude Desktop chat skipped: npx is not on PATH");

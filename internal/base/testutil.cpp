@@ -109,11 +109,15 @@ std::string WriteScript(const std::string& dir, const std::string& name, std::st
   return path;
 }
 
+std::string RecordCall(std::string_view name, const std::string& log) {
+  return "{ printf '%s' " + ShellQuote(name) +
+         "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; printf '\\n'; } >> " +
+         ShellQuote(log) + "\n";
+}
+
 std::string WriteRecordingTool(const std::string& dir, const std::string& name,
                                const std::string& log, std::string_view out, int code) {
-  std::string body = "{ printf '%s' " + ShellQuote(name) +
-                     "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; printf '\\n'; } >> " +
-                     ShellQuote(log) + "\n";
+  std::string body = RecordCall(name, log);
   if (!out.empty()) body += "printf '%s' " + ShellQuote(out) + "\n";
   body += "exit " + std::to_string(code) + "\n";
   return WriteScript(dir, name, body);
@@ -124,6 +128,32 @@ std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   for (std::string line; std::getline(f, line);) lines.push_back(line);
   return lines;
+}
+
+namespace {
+constexpr const char* kProfileVars[] = {"HOME",    "USERPROFILE",  "LOCALAPPDATA",
+                                        "APPDATA", "ProgramFiles", "ProgramFiles(x86)"};
+}  // namespace
+
+FakeMachine::FakeMachine() {
+  for (const char* v : kProfileVars) env_.Set(v, Join(std::string("env-") + v));
+  MakeDirs(bin());
+  env_.Set("PATH", bin());
+}
+
+void FakeMachine::MakeProfileDirs() const {
+  for (const char* v : kProfileVars) MakeDirs(Join(std::string("env-") + v));
+}
+
+std::string FakeMachine::Tool(const std::string& name, std::string_view body) const {
+  return WriteScript(bin(), name, Record(name) + std::string(body));
+}
+
+void FakeMachine::FakeXdgMime() const {
+  WriteScript(bin(), "xdg-mime",
+              "f=" + ShellQuote(Join("handlers")) +
+                  "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo "
+                  "\"$id\"\nexit 0\n");
 }
 
 }  // namespace quorvex::testutil

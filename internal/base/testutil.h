@@ -54,6 +54,9 @@ class ScopedEnv {
 // Writes an executable /bin/sh script dir/name with the given body (after the #! line).
 std::string WriteScript(const std::string& dir, const std::string& name, std::string_view body);
 
+// Shell lines that append one call to `log` the way WriteRecordingTool does.
+std::string RecordCall(std::string_view name, const std::string& log);
+
 // A fake tool that appends one line per call to `log`: its name and each argument, separated
 // by tabs; then prints `out` to stdout and exits with `code`.
 std::string WriteRecordingTool(const std::string& dir, const std::string& name,
@@ -64,5 +67,39 @@ std::vector<std::string> ReadLines(const std::string& path);
 
 // Single-quotes a string for /bin/sh.
 std::string ShellQuote(std::string_view s);
+
+// A machine of its own for tests that run the real code against fake tools: HOME,
+// USERPROFILE, LOCALAPPDATA, APPDATA, ProgramFiles and ProgramFiles(x86) name folders
+// env-<variable> in a temp dir (not created), and PATH holds only bin(). Everything is put
+// back on destruction. Fixtures derive from it next to ::testing::Test.
+class FakeMachine {
+ public:
+  FakeMachine();
+  FakeMachine(const FakeMachine&) = delete;
+  FakeMachine& operator=(const FakeMachine&) = delete;
+
+  // The temp dir joined with rel, creating nothing.
+  std::string Join(std::string_view rel) const { return tmp_.Join(rel); }
+  std::string bin() const { return Join("bin"); }
+  // The file the fake tools record their calls in.
+  std::string log() const { return Join("log"); }
+  std::string home() const { return Join("env-HOME"); }
+  // A path under LOCALAPPDATA.
+  std::string Local(const std::string& rel) const { return Join("env-LOCALAPPDATA/" + rel); }
+  // Creates the folders the six variables name.
+  void MakeProfileDirs() const;
+  // Shell lines that record a call of `name` in log().
+  std::string Record(std::string_view name) const { return RecordCall(name, log()); }
+  // A fake tool in bin() that records each call in log() and then runs `body`.
+  std::string Tool(const std::string& name, std::string_view body) const;
+  // A fake xdg-mime in bin() that answers a scheme's handler query with the first line of
+  // Join("handlers/<scheme>"), and with nothing when that file is missing.
+  void FakeXdgMime() const;
+  ScopedEnv& env() { return env_; }
+
+ private:
+  TempDir tmp_;
+  ScopedEnv env_;
+};
 
 }  // namespace quorvex::testutil

@@ -17,31 +17,13 @@ using testutil::WriteRecordingTool;
 using testutil::WriteScript;
 using Lines = std::vector<std::string>;
 
-class ClaudeTest : public ::testing::Test {
+class ClaudeTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
-  void SetUp() override {
-    for (const char* v :
-         {"HOME", "USERPROFILE", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
-      env_.Set(v, tmp_.Join(std::string("env-") + v));
-    }
-    testutil::MakeDirs(bin());
-    testutil::MakeDirs(tmp_.Join("env-HOME"));
-    env_.Set("PATH", bin());
-  }
-  std::string bin() const { return tmp_.Join("bin"); }
-  std::string log() const { return tmp_.Join("log"); }
-  std::string home() const { return tmp_.Join("env-HOME"); }
-  // Shell lines that log a call the way WriteRecordingTool does.
-  std::string record(const std::string& name) const {
-    return "{ printf '%s' " + name +
-           "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " + ShellQuote(log()) +
-           "\n";
-  }
+  void SetUp() override { testutil::MakeDirs(home()); }
   // A fake npm: `root -g` prints `root`; `install` logs, prints `out`, exits with `code` and,
   // on success, drops a claude launcher into the --prefix bin directory (if any).
   void FakeNPM(const std::string& root, const std::string& out = "", int code = 0) {
-    WriteScript(bin(), "npm",
-                record("npm") + "if [ \"$1\" = root ]; then echo " + ShellQuote(root) +
+    Tool("npm", "if [ \"$1\" = root ]; then echo " + ShellQuote(root) +
                     "; exit 0; fi\n"
                     "printf '%s' " +
                     ShellQuote(out) + "\n[ " + std::to_string(code) + " = 0 ] || exit " +
@@ -53,8 +35,6 @@ class ClaudeTest : public ::testing::Test {
     return claude::Install([this](const std::string& l) { progress_.push_back(l); });
   }
 
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
   Lines progress_;
 };
 
@@ -105,7 +85,7 @@ TEST_F(ClaudeTest, MarketplaceAndPluginAnswers) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log());
-    WriteScript(bin(), "claude", record("claude") + c.script);
+    Tool("claude", c.script);
     Error err = Install();
     EXPECT_EQ(ReadLines(log()), c.calls) << c.name;
     if (c.err.empty()) {
@@ -143,7 +123,7 @@ TEST_F(ClaudeTest, ClaudeCLIInstall) {
   EXPECT_EQ(progress_, Lines{"Installing Claude Code CLI…"});
 
   // A global install that leaves no claude on PATH.
-  std::string root = tmp_.Join("npm-global/lib/node_modules");
+  std::string root = Join("npm-global/lib/node_modules");
   FakeNPM(root);
   EXPECT_EQ(Install().text(),
             "claude CLI is not on PATH yet. Close this installer and run it again");
@@ -155,10 +135,10 @@ TEST_F(ClaudeTest, ClaudeCLIInstall) {
 TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
   std::string npm = bin() + "/npm";
   std::string prefix = home() + "/.local";
-  std::string writable = tmp_.Join("global");
+  std::string writable = Join("global");
   // Under a regular file nothing can be created, whoever runs the test.
-  testutil::WriteFile(tmp_.Join("file"), "x");
-  std::string blocked = tmp_.Join("file/lib/node_modules");
+  testutil::WriteFile(Join("file"), "x");
+  std::string blocked = Join("file/lib/node_modules");
   const std::string global = "npm\tinstall\t-g\t@anthropic-ai/claude-code";
   const std::string user = "npm\tinstall\t-g\t--prefix\t" + prefix + "\t@anthropic-ai/claude-code";
   struct Case {
@@ -200,8 +180,8 @@ TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
 
 TEST_F(ClaudeTest, UserPrefixInstallMakesClaudeReachable) {
   WriteRecordingTool(bin(), "git", log());
-  testutil::WriteFile(tmp_.Join("file"), "x");
-  FakeNPM(tmp_.Join("file/root"));
+  testutil::WriteFile(Join("file"), "x");
+  FakeNPM(Join("file/root"));
   // The fake launcher lands in HOME/.local/bin, which Refresh puts on PATH.
   EXPECT_TRUE(Install().ok());
   EXPECT_EQ(ReadLines(log()), (Lines{"npm\troot\t-g", "npm\tinstall\t-g\t--prefix\t" + home() +
@@ -215,24 +195,24 @@ TEST_F(ClaudeTest, UserNPMPrefix) {
   EXPECT_TRUE(std::filesystem::is_directory(home() + "/.local/bin"));
 
   testutil::TempDir other;
-  env_.Set("HOME", other.path());
+  env().Set("HOME", other.path());
   testutil::WriteFile(other.Join(".local"), "not a directory");
   p = userNPMPrefix();
   EXPECT_EQ(p.err.text().rfind("cannot create " + other.Join(".local") + ": ", 0), 0u)
       << p.err.text();
 
-  env_.Unset("HOME");
+  env().Unset("HOME");
   EXPECT_TRUE(userNPMPrefix().err);
 }
 
 TEST_F(ClaudeTest, DirWritable) {
   EXPECT_FALSE(dirWritable(""));
-  std::string fresh = tmp_.Join("a/b/c");
+  std::string fresh = Join("a/b/c");
   EXPECT_TRUE(dirWritable(fresh));
   EXPECT_TRUE(std::filesystem::is_empty(fresh));
-  testutil::WriteFile(tmp_.Join("file"), "x");
-  EXPECT_FALSE(dirWritable(tmp_.Join("file")));
-  EXPECT_FALSE(dirWritable(tmp_.Join("file/sub")));
+  testutil::WriteFile(Join("file"), "x");
+  EXPECT_FALSE(dirWritable(Join("file")));
+  EXPECT_FALSE(dirWritable(Join("file/sub")));
 }
 
 TEST(ClaudeMarkers, Table) {

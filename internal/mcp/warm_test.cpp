@@ -17,22 +17,9 @@ using testutil::ReadLines;
 using testutil::WriteRecordingTool;
 using testutil::WriteScript;
 
-class WarmTest : public ::testing::Test {
+class WarmTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
-  void SetUp() override {
-    for (const char* v :
-         {"HOME", "USERPROFILE", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
-      env_.Set(v, tmp_.Join(std::string("env-") + v));
-    }
-    testutil::MakeDirs(bin());
-    env_.Set("PATH", bin());
-  }
   void TearDown() override { SetWarmTimeoutsForTest(180s, 5s); }
-  std::string bin() const { return tmp_.Join("bin"); }
-  std::string log() const { return tmp_.Join("log"); }
-
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
 };
 
 // Gone, or a zombie nobody has reaped yet: either way it no longer runs.
@@ -84,7 +71,7 @@ TEST_F(WarmTest, Failures) {
 TEST_F(WarmTest, HangingFetchIsKilledWithItsChildren) {
   SetWarmTimeoutsForTest(3s, 5s);
   WriteRecordingTool(bin(), "node", log());
-  std::string child = tmp_.Join("child.pid"), grandchild = tmp_.Join("grandchild.pid");
+  std::string child = Join("child.pid"), grandchild = Join("grandchild.pid");
   WriteScript(bin(), "npx",
               "echo $$ > " + testutil::ShellQuote(child) + "\n/bin/sleep 600 &\necho $! > " +
                   testutil::ShellQuote(grandchild) + "\nwait\n");

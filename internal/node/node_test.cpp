@@ -13,32 +13,10 @@ namespace {
 
 using testutil::ReadLines;
 using testutil::WriteRecordingTool;
-using testutil::WriteScript;
 
 // A machine of its own: every directory Refresh may put on PATH lives in the temp dir, and
 // PATH holds only the fake tools.
-class NodeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* v :
-         {"HOME", "USERPROFILE", "LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)"}) {
-      env_.Set(v, tmp_.Join(std::string("env-") + v));
-    }
-    testutil::MakeDirs(bin());
-    env_.Set("PATH", bin());
-  }
-  std::string bin() const { return tmp_.Join("bin"); }
-  std::string log() const { return tmp_.Join("log"); }
-  // Shell lines that log a call the way WriteRecordingTool does.
-  std::string record(const std::string& name) const {
-    std::string l = testutil::ShellQuote(log());
-    return "{ printf '%s' " + name +
-           "; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; echo; } >> " + l + "\n";
-  }
-
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
-};
+class NodeTest : public ::testing::Test, public testutil::FakeMachine {};
 
 TEST_F(NodeTest, Has20ReadsTheWholeMajorNumber) {
   struct Case {
@@ -83,10 +61,9 @@ TEST_F(NodeTest, EnsureInstallsThroughWingetIntoProgramFiles) {
   // winget "installs" Node.js where Refresh looks for it.
   std::string nodejs = env::Get("ProgramFiles") + "/nodejs";
   std::string node = testutil::ShellQuote(nodejs + "/node");
-  WriteScript(bin(), "winget",
-              record("winget") + "/bin/mkdir -p " + testutil::ShellQuote(nodejs) +
-                  "\n/bin/printf '#!/bin/sh\\necho v22.3.0\\n' > " + node + "\n/bin/chmod +x " +
-                  node + "\n");
+  Tool("winget", "/bin/mkdir -p " + testutil::ShellQuote(nodejs) +
+                     "\n/bin/printf '#!/bin/sh\\necho v22.3.0\\n' > " + node + "\n/bin/chmod +x " +
+                     node + "\n");
   std::vector<std::string> lines;
   EXPECT_TRUE(Ensure([&](const std::string& l) { lines.push_back(l); }).ok());
   EXPECT_EQ(lines, std::vector<std::string>{"Installing Node.js 20+…"});

@@ -17,17 +17,8 @@ namespace {
 namespace tk = toolkit;
 using Kind = tk::Ops::Kind;
 using testing::Placed;
-
-const Theme& theme() {
-  static const Theme th = newTheme();
-  return th;
-}
-
-int px(float scale, float dp) {
-  tk::Context c;
-  c.pxPerDp = scale;
-  return c.Dp(dp);
-}
+using testing::px;
+using testing::theme;
 
 // One screen laid out in a body of w x h pixels at scale, with input so areas register.
 struct body {

@@ -11,11 +11,7 @@ namespace {
 
 namespace tk = toolkit;
 using Kind = tk::Ops::Kind;
-
-const Theme& theme() {
-  static const Theme th = newTheme();
-  return th;
-}
+using testing::theme;
 
 // One frame of a screen alone in a body of w x h px, with input (so areas are registered).
 struct body {

@@ -29,11 +29,7 @@ namespace tk = toolkit;
 using testing::Canvas;
 using testing::Placed;
 using Kind = tk::Ops::Kind;
-
-const Theme& theme() {
-  static const Theme th = newTheme();
-  return th;
-}
+using testing::theme;
 
 Option app(const char* id, const char* name, bool found) {
   return {id, name, std::string("https://example.test/") + id, found, true};

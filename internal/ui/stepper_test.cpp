@@ -10,11 +10,7 @@ namespace {
 namespace tk = toolkit;
 using testing::Canvas;
 using Kind = tk::Ops::Kind;
-
-const Theme& theme() {
-  static const Theme th = newTheme();
-  return th;
-}
+using testing::theme;
 
 struct drawnStep {
   tk::Color marker;

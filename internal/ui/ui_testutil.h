@@ -1,4 +1,5 @@
-// Helpers for the ui tests: a layout context over a fresh op list, and look-ups in it.
+// Helpers for the ui tests: the theme, dp in pixels, a layout context over a fresh op list,
+// and look-ups in it.
 #pragma once
 
 #include <pango/pango.h>
@@ -9,8 +10,22 @@
 #include "internal/toolkit/layout.h"
 #include "internal/toolkit/ops.h"
 #include "internal/toolkit/text.h"
+#include "internal/ui/theme.h"
 
 namespace quorvex::ui::testing {
+
+// The theme every ui test draws with, built once.
+inline const Theme& theme() {
+  static const Theme th = newTheme();
+  return th;
+}
+
+// dp in whole pixels at scale, rounded as layouts round them.
+inline int px(float scale, float dp) {
+  toolkit::Context c;
+  c.pxPerDp = scale;
+  return c.Dp(dp);
+}
 
 // An op as a frame ends up drawing it: in paint order, with its transform to frame pixels.
 struct Placed {

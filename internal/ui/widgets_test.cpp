@@ -18,18 +18,8 @@ namespace {
 namespace tk = toolkit;
 using testing::Canvas;
 using Kind = tk::Ops::Kind;
-
-const Theme& theme() {
-  static const Theme th = newTheme();
-  return th;
-}
-
-// dp in whole pixels at scale.
-int px(float scale, float dp) {
-  tk::Context c;
-  c.pxPerDp = scale;
-  return c.Dp(dp);
-}
+using testing::px;
+using testing::theme;
 
 // Width in pixels of a one-line label as buttons and chips set it.
 int labelWidth(float scale, float sp, int weight, const std::string& text) {

@@ -16,11 +16,7 @@ namespace {
 namespace tk = toolkit;
 using namespace std::chrono_literals;
 using Kind = tk::Ops::Kind;
-
-const Theme& theme() {
-  static const Theme th = newTheme();
-  return th;
-}
+using testing::theme;
 
 // What the hooks were called with, from whichever thread they ran on.
 class recorder {

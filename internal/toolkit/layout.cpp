@@ -88,6 +88,30 @@ Recorded Measure(Context& ctx, Constraints c, const Widget& w) {
 
 namespace {
 
+// Free main-axis space as the spacing spends it: before the first child, after each child
+// but the last, and after the last. Integer shares, so a remainder may go unspent.
+struct Gaps {
+  int lead = 0, between = 0, trail = 0;
+};
+Gaps SpreadSpace(Spacing s, int space, int count) {
+  switch (s) {
+    case Spacing::kEnd:
+      return {0, 0, space};
+    case Spacing::kStart:
+      return {space, 0, 0};
+    case Spacing::kSides:
+      return {space / 2, 0, space / 2};
+    case Spacing::kEvenly:
+      return {space / (1 + count), space / (1 + count), space / (1 + count)};
+    case Spacing::kAround:
+      if (count == 0) return {};
+      return {space / (count * 2), space / count, space / (count * 2)};
+    case Spacing::kBetween:
+      return {0, count > 1 ? space / (count - 1) : 0, 0};
+  }
+  return {};
+}
+
 struct Laid {
   Dimensions dims;
   Ops::Macro macro;
@@ -153,23 +177,8 @@ Dimensions FlexLayout(const Flex& f, Context& ctx, const Children& children) {
 
   const int count = static_cast<int>(n);
   int space = main_min > size ? main_min - size : 0;
-  int pos = 0;
-  switch (f.spacing) {
-    case Spacing::kSides:
-      pos += space / 2;
-      break;
-    case Spacing::kStart:
-      pos += space;
-      break;
-    case Spacing::kEvenly:
-      pos += space / (1 + count);
-      break;
-    case Spacing::kAround:
-      if (count > 0) pos += space / (count * 2);
-      break;
-    default:
-      break;
-  }
+  const Gaps gaps = SpreadSpace(f.spacing, space, count);
+  int pos = gaps.lead;
   for (int k = 0; k < count; ++k) {
     const Dimensions& d = laid[k].dims;
     int b = d.size.y - d.baseline;
@@ -189,38 +198,9 @@ Dimensions FlexLayout(const Flex& f, Context& ctx, const Children& children) {
     }
     ctx.ops->Replay(laid[k].macro, FromAxes(ax, pos, cross));
     pos += Main(ax, d.size);
-    if (k < count - 1) {
-      switch (f.spacing) {
-        case Spacing::kEvenly:
-          pos += space / (1 + count);
-          break;
-        case Spacing::kAround:
-          pos += space / count;
-          break;
-        case Spacing::kBetween:
-          if (count > 1) pos += space / (count - 1);
-          break;
-        default:
-          break;
-      }
-    }
+    if (k < count - 1) pos += gaps.between;
   }
-  switch (f.spacing) {
-    case Spacing::kSides:
-      pos += space / 2;
-      break;
-    case Spacing::kEnd:
-      pos += space;
-      break;
-    case Spacing::kEvenly:
-      pos += space / (1 + count);
-      break;
-    case Spacing::kAround:
-      if (count > 0) pos += space / (count * 2);
-      break;
-    default:
-      break;
-  }
+  pos += gaps.trail;
   Point sz = cs.Constrain(FromAxes(ax, pos, max_cross));
   return {sz, sz.y - max_baseline};
 }

@@ -85,9 +85,7 @@ Error openClaude() {
     }
   }
   if (claudeAppx() && run::OpenPath(kClaudeApp).ok()) return Error();
-  std::string path = firstGUI(claudeGUI());
-  if (!path.empty()) return run::OpenPath(path);
-  return errNotFound("Claude");
+  return openFirstGUI(claudeGUI(), "Claude");
 }
 
 }  // namespace quorvex::agents

@@ -13,9 +13,7 @@ Error installCursor(const Progress& progress) {
 
 Error openCursor() {
   if (useProtocol("cursor") && run::OpenPath(cursorLink()).ok()) return Error();
-  std::string path = firstGUI(cursorGUI());
-  if (!path.empty()) return run::OpenPath(path);
-  return errNotFound("Cursor");
+  return openFirstGUI(cursorGUI(), "Cursor");
 }
 
 }  // namespace quorvex::agents

@@ -2,6 +2,7 @@
 
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
+#include "internal/agents/spec.h"
 #include "internal/run/run.h"
 
 namespace quorvex::agents {
@@ -56,6 +57,12 @@ bool useProtocol(std::string_view scheme) {
   run::Handler handler = run::ProtocolCommand(scheme);
   if (!handler.ok) return true;  // OpenPath then decides whether anything is associated
   return !isCLIShim(handler.command);
+}
+
+Error openFirstGUI(const std::vector<std::string>& candidates, std::string_view name) {
+  std::string path = firstGUI(candidates);
+  if (!path.empty()) return run::OpenPath(path);
+  return errNotFound(name);
 }
 
 }  // namespace quorvex::agents

@@ -1,10 +1,12 @@
-// Deep links: the first-run prompt, its URL escaping, each application's links, and whether
-// links of a scheme are worth trying at all.
+// Deep links: the first-run prompt, its URL escaping, each application's links, whether
+// links of a scheme are worth trying at all, and the desktop program as the fallback.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "internal/base/error.h"
 
 namespace quorvex::agents {
 
@@ -26,5 +28,9 @@ std::string vscodeLink();
 // opener then decides) or the handler is a desktop program, false when it is a command-line
 // launcher that would swallow the link.
 bool useProtocol(std::string_view scheme);
+
+// Opens the first desktop program of the candidates (firstGUI); errNotFound(name) when none
+// qualifies.
+Error openFirstGUI(const std::vector<std::string>& candidates, std::string_view name);
 
 }  // namespace quorvex::agents

@@ -13,9 +13,7 @@ Error installVSCode(const Progress& progress) {
 
 Error openVSCode() {
   if (useProtocol("vscode") && run::OpenPath(vscodeLink()).ok()) return Error();
-  std::string path = firstGUI(vscodeGUI());
-  if (!path.empty()) return run::OpenPath(path);
-  return errNotFound("VS Code");
+  return openFirstGUI(vscodeGUI(), "VS Code");
 }
 
 }  // namespace quorvex::agents

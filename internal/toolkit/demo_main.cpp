@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "assets/assets.h"
 #include "internal/toolkit/demo_scene.h"
 
 namespace tk = quorvex::toolkit;
-namespace assets = quorvex::assets;
 
 int main(int argc, char** argv) {
   std::string png;
@@ -19,15 +16,7 @@ int main(int argc, char** argv) {
     if (a == "--png") png = argv[i + 1];
     if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
   }
-  std::vector<std::span<const unsigned char>> fonts;
-  for (const auto& b : assets::ManropeFonts()) fonts.emplace_back(b.data, b.size);
-  std::vector<std::span<const unsigned char>> icons;
-  for (const char* n : {"cursor.png", "codex.png", "claude.png", "vscode.png"}) {
-    assets::Blob b = assets::Image(n);
-    icons.emplace_back(b.data, b.size);
-  }
-  assets::Blob logo = assets::Image("logo.png");
-  auto scene = tk::demo::Scene::New(fonts, {logo.data, logo.size}, icons);
+  auto scene = tk::demo::Scene::FromAssets();
 
   if (!png.empty()) {
     tk::HeadlessWindow win(tk::WindowOptions{.title = "demo"}, scale);

@@ -1,6 +1,9 @@
 #include "internal/toolkit/demo_scene.h"
 
 #include <string>
+#include <vector>
+
+#include "assets/assets.h"
 
 namespace quorvex::toolkit::demo {
 
@@ -280,6 +283,18 @@ void Scene::Frame(Context& ctx) {
                                   Rigid(footer),
                               });
   });
+}
+
+std::unique_ptr<Scene> Scene::FromAssets() {
+  std::vector<std::span<const unsigned char>> fonts;
+  for (const auto& b : assets::ManropeFonts()) fonts.emplace_back(b.data, b.size);
+  std::vector<std::span<const unsigned char>> icons;
+  for (const char* n : {"cursor.png", "codex.png", "claude.png", "vscode.png"}) {
+    assets::Blob b = assets::Image(n);
+    icons.emplace_back(b.data, b.size);
+  }
+  assets::Blob logo = assets::Image("logo.png");
+  return New(fonts, {logo.data, logo.size}, icons);
 }
 
 }  // namespace quorvex::toolkit::demo

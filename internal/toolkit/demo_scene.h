@@ -23,6 +23,8 @@ struct Scene {
   static std::unique_ptr<Scene> New(std::span<const std::span<const unsigned char>> fonts,
                                     std::span<const unsigned char> logo_png,
                                     std::span<const std::span<const unsigned char>> icon_pngs);
+  // Builds the scene with the embedded Manrope fonts, logo and the four application icons.
+  static std::unique_ptr<Scene> FromAssets();
 
   void Frame(Context& ctx);
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cmd/quorvex-setup/e2e_machine.h"
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
 #include "internal/base/testutil.h"
@@ -50,31 +51,9 @@ std::string serverFile(const std::string& key, const std::string& command, bool 
          command + "\"" + (typed ? ",\n      \"type\": \"stdio\"" : "") + "\n    }\n  }\n}\n";
 }
 
-class EndToEnd : public ::testing::Test, public testutil::FakeMachine {
+class EndToEnd : public ::testing::Test, public E2EMachine {
  protected:
   void SetUp() override {
-    MakeProfileDirs();
-    env().Unset("USERPROFILE");
-    env().Unset("XDG_CONFIG_HOME");
-    env().Set("XDG_DATA_HOME", Join("share"));
-    env().Set("XDG_DATA_DIRS", Join("no-system-share"));
-    // No display: asking apps to quit must never reach the desktop this test runs on.
-    env().Unset("DISPLAY");
-
-    Tool("node", "echo v22.3.0\n");
-    Tool("npx", "exit 0\n");
-    Tool("npm", "exit 0\n");
-    Tool("git", "exit 0\n");
-    Tool("claude", "exit 0\n");
-    Tool("codex", "exit 0\n");
-    Tool("xdg-open", "exit 0\n");
-    FakeXdgMime();
-    // The four apps as detection sees them: Cursor's home folder, codex and claude on PATH
-    // (Claude also as a desktop app package), VS Code's program.
-    testutil::MakeDirs(Join("env-HOME/.cursor"));
-    testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
-    testutil::WriteFile(Local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
-
     ops_ = RealOps();
     ops_.Sleep = [](std::chrono::milliseconds) {};
   }

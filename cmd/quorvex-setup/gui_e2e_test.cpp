@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "cmd/quorvex-setup/e2e_machine.h"
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
 #include "internal/base/testutil.h"
@@ -202,20 +203,9 @@ class hookTracker {
   int running_ = 0;
 };
 
-class GuiEndToEnd : public ::testing::Test, public testutil::FakeMachine {
+class GuiEndToEnd : public ::testing::Test, public workflow::E2EMachine {
  protected:
   void SetUp() override {
-    MakeProfileDirs();
-    env().Unset("USERPROFILE");
-    env().Unset("XDG_CONFIG_HOME");
-    env().Set("XDG_DATA_HOME", Join("share"));
-    env().Set("XDG_DATA_DIRS", Join("no-system-share"));
-    env().Unset("DISPLAY");  // asking apps to quit must never reach this desktop
-
-    Tool("node", "echo v22.3.0\n");
-    Tool("npx", "exit 0\n");
-    for (const char* t : {"npm", "git", "claude", "codex", "xdg-open"}) Tool(t, "exit 0\n");
-    FakeXdgMime();
     // Deep links of the apps have handlers; web pages have none.
     for (const char* scheme : {"cursor", "claude", "vscode"}) {
       const std::string id = std::string(scheme) + "-handler.desktop";
@@ -223,10 +213,6 @@ class GuiEndToEnd : public ::testing::Test, public testutil::FakeMachine {
       testutil::WriteFile(Join("share/applications/") + id,
                           "[Desktop Entry]\nExec=/opt/" + std::string(scheme) + "/app %u\n");
     }
-    // The four apps as detection sees them.
-    testutil::MakeDirs(Join("env-HOME/.cursor"));
-    testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
-    testutil::WriteFile(Local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
   }
 
   void TearDown() override {

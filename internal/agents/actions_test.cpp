@@ -56,13 +56,10 @@ class ActionsTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override {
     MakeProfileDirs();
-    env().Unset("XDG_CONFIG_HOME");
-    env().Set("XDG_DATA_HOME", Join("share"));
-    env().Set("XDG_DATA_DIRS", Join("no-system-share"));
     claudeDesktopOnly = false;
     // xdg-mime answers from files written by Handler(); xdg-open records and succeeds
     // except for shell: locations, which exist only on Windows.
-    FakeXdgMime();
+    FakeDesktop();
     Tool("xdg-open", "case \"$1\" in shell:*) exit 4;; esac\nexit 0\n");
   }
   void TearDown() override { claudeDesktopOnly = false; }

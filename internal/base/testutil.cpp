@@ -149,7 +149,10 @@ std::string FakeMachine::Tool(const std::string& name, std::string_view body) co
   return WriteScript(bin(), name, Record(name) + std::string(body));
 }
 
-void FakeMachine::FakeXdgMime() const {
+void FakeMachine::FakeDesktop() {
+  env_.Unset("XDG_CONFIG_HOME");
+  env_.Set("XDG_DATA_HOME", Join("share"));
+  env_.Set("XDG_DATA_DIRS", Join("no-system-share"));
   WriteScript(bin(), "xdg-mime",
               "f=" + ShellQuote(Join("handlers")) +
                   "/\"${3#x-scheme-handler/}\"\n[ -f \"$f\" ] && read -r id < \"$f\" && echo "

@@ -92,9 +92,11 @@ class FakeMachine {
   std::string Record(std::string_view name) const { return RecordCall(name, log()); }
   // A fake tool in bin() that records each call in log() and then runs `body`.
   std::string Tool(const std::string& name, std::string_view body) const;
-  // A fake xdg-mime in bin() that answers a scheme's handler query with the first line of
-  // Join("handlers/<scheme>"), and with nothing when that file is missing.
-  void FakeXdgMime() const;
+  // A desktop of its own for scheme handlers: a fake xdg-mime in bin() answers a scheme's
+  // handler query with the first line of Join("handlers/<scheme>") (nothing when that file
+  // is missing), and desktop entries are found under Join("share") alone (XDG_DATA_HOME;
+  // XDG_DATA_DIRS names a missing folder, XDG_CONFIG_HOME is unset).
+  void FakeDesktop();
   ScopedEnv& env() { return env_; }
 
  private:

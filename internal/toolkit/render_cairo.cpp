@@ -102,30 +102,16 @@ class CairoVisitor : public OpVisitor {
         cairo_paint(cr_);
         break;
       case Ops::Kind::kFillPath:
-        SetMatrix(cr_, tf);
-        PathOf(cr_, ops_, op);
-        SetColor(cr_, op.color);
-        cairo_fill(cr_);
-        break;
       case Ops::Kind::kStrokePath:
         SetMatrix(cr_, tf);
         PathOf(cr_, ops_, op);
-        SetColor(cr_, op.color);
-        cairo_set_line_width(cr_, op.width);
-        cairo_stroke(cr_);
+        Ink(op);
         break;
       case Ops::Kind::kFillRRect:
-        SetMatrix(cr_, tf);
-        RRectPath(cr_, op.rect, op.radii);
-        SetColor(cr_, op.color);
-        cairo_fill(cr_);
-        break;
       case Ops::Kind::kStrokeRRect:
         SetMatrix(cr_, tf);
         RRectPath(cr_, op.rect, op.radii);
-        SetColor(cr_, op.color);
-        cairo_set_line_width(cr_, op.width);
-        cairo_stroke(cr_);
+        Ink(op);
         break;
       case Ops::Kind::kFillEllipse: {
         if (op.rect.Dx() <= 0 || op.rect.Dy() <= 0) break;
@@ -179,6 +165,17 @@ class CairoVisitor : public OpVisitor {
   }
 
  private:
+  // Strokes the current path at the op's width for the stroke kinds, fills it otherwise.
+  void Ink(const Ops::Op& op) {
+    SetColor(cr_, op.color);
+    if (op.kind == Ops::Kind::kStrokePath || op.kind == Ops::Kind::kStrokeRRect) {
+      cairo_set_line_width(cr_, op.width);
+      cairo_stroke(cr_);
+    } else {
+      cairo_fill(cr_);
+    }
+  }
+
   void DrawImage(const Ops::Op& op, const Affine& tf) {
     const auto& img = ops_.image(op.begin);
     if (!img || img->width() <= 0 || img->height() <= 0) return;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
+#include "internal/agents/agents.h"
 #include "internal/agents/close.h"
-#include "internal/agents/spec.h"
 #include "internal/mcp/warm.h"
 #include "internal/node/node.h"
 #include "internal/pathx/pathx.h"

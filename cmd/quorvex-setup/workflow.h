@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/agents/spec.h"
+#include "internal/agents/agents.h"
 #include "internal/base/error.h"
 #include "internal/ui/host.h"
 

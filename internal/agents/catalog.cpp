@@ -1,7 +1,7 @@
 #include "internal/agents/actions.h"
+#include "internal/agents/agents.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
-#include "internal/agents/spec.h"
 
 namespace quorvex::agents {
 

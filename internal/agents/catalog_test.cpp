@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "internal/agents/agents.h"
 #include "internal/agents/detect_fixture.h"
 #include "internal/agents/paths.h"
-#include "internal/agents/spec.h"
 
 namespace quorvex::agents {
 namespace {

@@ -1,6 +1,6 @@
 #include "internal/agents/close.h"
 
-#include "internal/agents/spec.h"
+#include "internal/agents/agents.h"
 
 namespace quorvex::agents {
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "internal/agents/agents.h"
 #include "internal/agents/close.h"
 #include "internal/agents/close_internal.h"
 #include "internal/agents/paths.h"
-#include "internal/agents/spec.h"
 #include "internal/base/env.h"
 
 namespace quorvex::agents {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "internal/agents/agents.h"
 #include "internal/agents/close.h"
 #include "internal/agents/close_internal.h"
-#include "internal/agents/spec.h"
 #include "internal/base/env.h"
 #include "internal/base/testutil.h"
 

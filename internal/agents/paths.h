@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/agents/spec.h"
+#include "internal/agents/agents.h"
 
 namespace quorvex::agents {
 

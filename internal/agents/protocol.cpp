@@ -1,8 +1,8 @@
 #include "internal/agents/protocol.h"
 
+#include "internal/agents/agents.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
-#include "internal/agents/spec.h"
 #include "internal/run/run.h"
 
 namespace quorvex::agents {

@@ -1,4 +1,4 @@
-#include "internal/agents/spec.h"
+#include "internal/agents/agents.h"
 
 namespace quorvex::agents {
 

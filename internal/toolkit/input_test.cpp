@@ -194,10 +194,13 @@ TEST(Toggle, FlipsOnItsOwnClickWhileLaidOut) {
   };
   win.Frame(frame);
   EXPECT_FALSE(t.Update());
+  EXPECT_FALSE(win.FrameRequested());
   win.Click({50, 50});
   win.Frame(frame);
   EXPECT_TRUE(t.value);
   EXPECT_TRUE(seen_in_content);  // the content shows the new value in the same frame
+  // What was laid out before the toggle saw the old value, so a flip asks for another frame.
+  EXPECT_TRUE(win.FrameRequested());
   EXPECT_TRUE(t.Update());
   EXPECT_FALSE(t.Update());
   win.Click({50, 50});

@@ -92,6 +92,8 @@ Dimensions Toggle::Layout(Context& ctx, const Widget& content) {
       changed_ = true;
     }
   }
+  // Whatever was laid out before this toggle in the frame saw the old value: draw again.
+  if (changed_) ctx.Invalidate();
   return click.LayoutArea(ctx, content);
 }
 

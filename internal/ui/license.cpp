@@ -50,13 +50,10 @@ tk::Dimensions termsRow(const Theme& th, Host& h, tk::Context& ctx) {
   return tk::Row(tk::Alignment::kMiddle)
       .Layout(ctx, {
                        tk::Rigid([&](tk::Context& c) {
-                         const tk::Dimensions d = h.terms.Layout(c, [&](tk::Context& b) {
+                         return h.terms.Layout(c, [&](tk::Context& b) {
                            pointerHand(b);
                            return checkbox(h.terms.value, b);
                          });
-                         // The Install button beside it was drawn before the box flipped.
-                         if (h.terms.Update()) c.Invalidate();
-                         return d;
                        }),
                        tk::Rigid(tk::GapW(10)),
                        tk::Rigid(oneLine(th, 13.5f, 700, inkBody, "I accept the terms of the ")),

@@ -23,11 +23,7 @@ tk::Dimensions editorRow(const Theme& th, Host& h, row& r, tk::Context& ctx) {
     return selectableRow(th, r, c);
   });
   // Update() also reports a tick flipped twice in one frame: both clicks were changes.
-  if (r.check.Update()) {
-    h.warn.clear();
-    // The message line and the Install button were drawn from the state before the flip.
-    ctx.Invalidate();
-  }
+  if (r.check.Update()) h.warn.clear();
   return d;
 }
 

@@ -67,7 +67,8 @@ struct Toggle {
   bool Pressed() const { return click.Pressed(); }
   bool Focused() const { return click.Focused(); }
 
-  // Flips value for each click meant for this toggle, then lays out content as a clickable.
+  // Flips value for each click meant for this toggle (asking for another frame when it did,
+  // since widgets laid out earlier saw the old value), then lays out content as a clickable.
   Dimensions Layout(Context& ctx, const Widget& content);
 
  private:

@@ -23,8 +23,9 @@ namespace quorvex::ui {
 inline constexpr float kRowMinHeightDp = 68;
 
 // The card of agents: one editorRow per row of h.rows with dividers between them, each at
-// its own height (the card does not stretch to the height offered), clipped to the offered
-// height with 14 dp corners and outlined 1 dp in border. No rows: no height.
+// its own height (the card does not stretch to the height offered), clipped to the card
+// (never taller than offered) with 14 dp corners and outlined 1 dp in border. No rows: no
+// height.
 toolkit::Dimensions editorsCard(const Theme& th, Host& h, toolkit::Context& ctx);
 
 // The row of r: missingRow when its application is not found, otherwise selectableRow laid

@@ -55,12 +55,15 @@ tk::Dimensions editorsCard(const Theme& th, Host& h, tk::Context& ctx) {
   }
   tk::Context cc = ctx;
   cc.constraints = {{w, 0}, {w, kUnbounded}};
-  tk::Dimensions stack;
+  const tk::Recorded stack = tk::Measure(
+      cc, cc.constraints, [&](tk::Context& c) { return tk::Column().Layout(c, entries); });
+  const tk::Point size{w, std::min(stack.dims.size.y, offered)};
   {
-    tk::ScopedClip clip(*ctx.ops, tk::ToF({{0, 0}, {w, offered}}), tk::Radii::All(float(radius)));
-    stack = tk::Column().Layout(cc, entries);
+    // Clipped to the card's own box, so the last row's fill keeps inside the rounded outline
+    // when the card is shorter than the space it is offered.
+    tk::ScopedClip clip(*ctx.ops, tk::ToF({{0, 0}, size}), tk::Radii::All(float(radius)));
+    ctx.ops->Replay(stack.macro, {0, 0});
   }
-  const tk::Point size{w, std::min(stack.size.y, offered)};
   tk::StrokeInside(*ctx.ops, size, float(radius), float(ctx.Dp(1)), border);
   return {size, 0};
 }

@@ -342,6 +342,20 @@ TEST_F(SelectScreen, TheCardIsOnlyAsTallAsItsRows) {
   EXPECT_LT(area(&h_.cancel)->max.y, 700 - 24 - 100);
 }
 
+TEST_F(SelectScreen, TheRowsAreClippedToTheCardsOwnRoundedBox) {
+  // A ticked last row, so its fill would show square corners outside a clip that reached
+  // down into the empty space below the card.
+  ready({app("cursor", "Cursor", true), app("claude", "Claude", true)});
+  const auto cardBox = card();
+  ASSERT_TRUE(cardBox);
+  std::optional<tk::RectF> clip;
+  for (const Placed& p : testing::WalkedOf(win_.ops(), Kind::kPushClipRRect))
+    if (p.op.radii.tl == 14 && p.FrameRect().Dx() == 696) clip = p.FrameRect();
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->min.y, cardBox->min.y);
+  EXPECT_EQ(clip->max.y, cardBox->max.y);
+}
+
 TEST_F(SelectScreen, HoverTintsAnUntickedRowOnly) {
   ready({app("cursor", "Cursor", true), app("claude", "Claude", true)});
   {

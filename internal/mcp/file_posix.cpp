@@ -9,47 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/base/unique_fd.h"
 #include "internal/mcp/file.h"
 
 namespace quorvex::mcp {
 
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting the result; a close error can be a delayed write error.
-  int Close() {
-    int rc = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return rc;
-  }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 // A temporary file that is removed unless Keep() was called.
 class TempFile {
  public:
   TempFile() = default;
   ~TempFile() {
-    fd.Reset();
+    fd.reset();
     if (!path.empty() && !kept_) ::unlink(path.c_str());
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   void Keep() { kept_ = true; }
 
-  Fd fd;
+  UniqueFd fd;
   std::string path;
 
  private:
@@ -107,7 +86,7 @@ Error writeAll(int fd, std::string_view data) {
 
 FileContent readWhole(const std::string& path) {
   FileContent out;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) {
       out.missing = true;
@@ -161,7 +140,7 @@ Error replaceFile(const std::string& path, std::string_view data) {
     // Ask the system first (it knows about read-only mounts and access lists), then the
     // permission bits, which the system ignores for a privileged user: renaming over a file
     // nobody may write would quietly defeat its read-only state.
-    Fd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (probe.get() < 0) return SysError(errno, "open " + target);
     if ((st.st_mode & 0222) == 0) return SysError(EACCES, "open " + target);
     mode = st.st_mode & 07777;
@@ -170,7 +149,7 @@ Error replaceFile(const std::string& path, std::string_view data) {
   std::string context = "write " + target;
   TempFile tmp;
   std::string tmpl = dirOf(target) + "/." + baseOf(target) + ".tmp-XXXXXX";
-  tmp.fd.Reset(::mkostemp(tmpl.data(), O_CLOEXEC));
+  tmp.fd.reset(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (tmp.fd.get() < 0) return SysError(errno, context);
   tmp.path = tmpl;
   if (err = writeAll(tmp.fd.get(), data); err) return Error::Wrap(context, err);

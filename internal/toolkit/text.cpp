@@ -16,41 +16,22 @@
 #include <unordered_map>
 #include <utility>
 
+#include "internal/base/unique_fd.h"
+
 namespace quorvex::toolkit {
 
 namespace {
 
-// An owned file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The font bytes as a sealed anonymous file, so fontconfig can open it by path.
-Result<Fd> MemFile(std::span<const unsigned char> bytes) {
-  Fd fd(memfd_create("qx-font", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (fd.get() < 0) return {Fd(), SysError(errno, "memfd_create")};
+Result<UniqueFd> MemFile(std::span<const unsigned char> bytes) {
+  UniqueFd fd(memfd_create("qx-font", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (fd.get() < 0) return {UniqueFd(), SysError(errno, "memfd_create")};
   size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = ::write(fd.get(), bytes.data() + off, bytes.size() - off);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {Fd(), SysError(errno, "write font")};
+      return {UniqueFd(), SysError(errno, "write font")};
     }
     off += static_cast<size_t>(n);
   }
@@ -94,7 +75,7 @@ void DropSystemCopies(FcConfig* cfg, const FcFontSet* app) {
 }  // namespace
 
 struct Shaper::Impl {
-  std::vector<Fd> files;
+  std::vector<UniqueFd> files;
   FcConfig* config = nullptr;
   PangoFontMap* fontmap = nullptr;
   PangoContext* context = nullptr;

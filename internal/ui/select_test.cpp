@@ -390,6 +390,8 @@ TEST_F(SelectScreen, HoverTintsAnUntickedRowOnly) {
 
 TEST_F(SelectScreen, TicksChangedByARescanOnAnotherThreadAreSafe) {
   ready(kMixed);
+  // rowOf reads the rows without the lock: find the spot before the rescans begin.
+  const tk::PointF onCursor = centre(*area(&rowOf("cursor").check.click));
   std::atomic<bool> stop{false};
   std::thread rescans([&] {
     bool found = false;
@@ -399,7 +401,6 @@ TEST_F(SelectScreen, TicksChangedByARescanOnAnotherThreadAreSafe) {
                       app("claude", "Claude", true), app("vscode", "VS Code", !found)});
     }
   });
-  const tk::PointF onCursor = centre(*area(&rowOf("cursor").check.click));
   for (int i = 0; i < 60; ++i) click(onCursor);
   stop = true;
   rescans.join();

@@ -23,6 +23,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libstdc++, libgcc and winpthread go inside each exe: no DLL beyond Windows' own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# ctest (and add_test commands naming a target) then run "wine X.exe" by themselves.
+# ctest (and add_test commands naming a target) then run "wine X.exe" by themselves, through
+# a small script that keeps Wine's helper processes off ctest's output pipe (see the script).
 find_program(QX_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QX_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)

@@ -12,7 +12,9 @@ namespace quorvex::agents {
 namespace {
 
 // Where '\\' separates path elements it cannot also escape a wildcard character.
-constexpr bool kBackslashEscapes = pathx::kSep != '\\';
+bool backslashEscapes() {
+  return pathx::kSep != '\\';
+}
 
 // '/' separates elements everywhere; the platform may have a separator of its own.
 bool isSep(char c) {
@@ -61,7 +63,7 @@ struct Token {
 // A character of the pattern, taking a backslash escape; nullopt at a malformed end.
 std::optional<Rune> patternChar(std::string_view p, size_t& i) {
   if (i >= p.size()) return std::nullopt;
-  if (kBackslashEscapes && p[i] == '\\') {
+  if (backslashEscapes() && p[i] == '\\') {
     if (++i >= p.size()) return std::nullopt;
   }
   Rune r = decode(p, i);

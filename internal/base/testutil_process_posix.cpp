@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <fstream>
 #include <string>
 
@@ -13,6 +15,10 @@ bool Running(int pid) {
   const size_t paren = line.rfind(')');
   return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z' &&
          line[paren + 2] != 'X';
+}
+
+void Kill(int pid) {
+  if (pid > 0) kill(pid, SIGKILL);
 }
 
 bool UnderWine() {

@@ -10,6 +10,11 @@ bool Running(int pid) {
   return p.valid() && WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
 }
 
+void Kill(int pid) {
+  UniqueHandle p(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)));
+  if (p.valid()) TerminateProcess(p.get(), 1);
+}
+
 bool UnderWine() {
   // Wine's ntdll exports its version; Windows' does not.
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

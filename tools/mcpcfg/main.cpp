@@ -6,10 +6,13 @@
 //   quorvex-mcpcfg claude-desktop FILE NPX_PATH
 //
 // Exit status 0 on success; 1 with the error on one line on stderr; 2 on wrong arguments.
+// Stopped by Ctrl-C, SIGTERM or SIGHUP, it removes its temporary file first and then ends as
+// that signal would have; the file keeps its old or its new content.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "internal/base/tempfiles.h"
 #include "internal/mcp/mcp.h"
 
 namespace {
@@ -37,7 +40,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string_view what = argv[1];
   std::string file = argv[2];
-  quorvex::Error err;
+  quorvex::Error err = quorvex::tempfiles::InstallRemovalOnSignals();
+  if (err) {
+    std::fprintf(stderr, "%s\n", oneLine(err.text()).c_str());
+    return 1;
+  }
   if (what == "cursor" && argc == 3) {
     err = quorvex::mcp::UpsertCursor(file);
   } else if (what == "vscode" && argc == 3) {

@@ -6,8 +6,11 @@
 //   quorvex-mcpcfg claude-desktop FILE NPX_PATH
 //
 // Exit status 0 on success; 1 with the error on one line on stderr; 2 on wrong arguments.
-// Stopped by Ctrl-C, SIGTERM or SIGHUP, it removes its temporary file first and then ends as
-// that signal would have; the file keeps its old or its new content.
+// Stopped by Ctrl-C, SIGTERM or SIGHUP (on Windows: a console control event), it removes its
+// temporary file first and then ends as that request would have; the file keeps its old or
+// its new content.
+#include "tools/mcpcfg/mcpcfg.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,10 +39,11 @@ std::string oneLine(std::string text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int mcpcfgMain(const std::vector<std::string>& args) {
+  size_t argc = args.size();
   if (argc < 3) return usage();
-  std::string_view what = argv[1];
-  std::string file = argv[2];
+  std::string_view what = args[1];
+  const std::string& file = args[2];
   quorvex::Error err = quorvex::tempfiles::InstallRemovalOnSignals();
   if (err) {
     std::fprintf(stderr, "%s\n", oneLine(err.text()).c_str());
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
   } else if (what == "vscode" && argc == 3) {
     err = quorvex::mcp::UpsertVSCode(file);
   } else if (what == "claude-desktop" && argc == 4) {
-    err = quorvex::mcp::UpsertClaudeDesktop(file, argv[3]);
+    err = quorvex::mcp::UpsertClaudeDesktop(file, args[3]);
   } else {
     return usage();
   }

@@ -96,7 +96,7 @@ Spec TestSpec() {
   return s;
 }
 
-TEST(Close, ImagePath) {
+TEST(ClosePosix, ImagePath) {
   EXPECT_EQ(imagePath(getpid()), fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(imagePath(-1), "");
 }

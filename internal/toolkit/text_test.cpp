@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <pango/pango.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "internal/toolkit/test_util.h"
@@ -169,18 +168,19 @@ TEST_F(TextTest, LabelWidthHonoursMinAndAlignsWithinIt) {
 // Everything written to stderr while fn runs.
 template <typename Fn>
 std::string Stderr(Fn fn) {
-  fflush(stderr);
+  std::fflush(stderr);
   const int saved = dup(2);
-  const int sink = memfd_create("stderr", 0);
-  dup2(sink, 2);
+  std::FILE* sink = std::tmpfile();
+  dup2(fileno(sink), 2);
   fn();
-  fflush(stderr);
+  std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
-  std::string out(4096, '\0');
-  const ssize_t n = pread(sink, out.data(), out.size(), 0);
-  close(sink);
-  out.resize(n > 0 ? size_t(n) : 0);
+  std::rewind(sink);
+  std::string out;
+  char buf[512];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, sink)) > 0;) out.append(buf, n);
+  std::fclose(sink);
   return out;
 }
 
@@ -190,8 +190,12 @@ TEST_F(TextTest, IllFormedTextIsShapedWithReplacementCharactersAndNoComplaint) {
     l = shaper_->Shape({.text = "npm ERR! caf\xE9 \xFF\xFE done", .sizePx = 14, .width = 400});
   });
   EXPECT_EQ(said, "");
-  EXPECT_STREQ(pango_layout_get_text(l->pango()),
-               "npm ERR! caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD done");
+  // The cache knows layouts by the text they were shaped from.
+  EXPECT_EQ(l.get(), shaper_
+                         ->Shape({.text = "npm ERR! caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD done",
+                                  .sizePx = 14,
+                                  .width = 400})
+                         .get());
 }
 
 TEST_F(TextTest, TabularFiguresGiveEveryNumberOneWidth) {

@@ -199,15 +199,39 @@ class TempFile {
   bool kept_ = false;
 };
 
+// The absolute form of a path; the path itself when the system cannot tell it.
+std::wstring fullPath(const std::string& path) {
+  std::wstring w = Widen(path);
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return w;
+  full.resize(n);
+  return full;
+}
+
+// The attributes that describe the file rather than its content, which the new content keeps.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // Puts the temporary file in the target's place. ReplaceFileW keeps what belongs to the
 // target rather than to its content (access lists, attributes, creation time); a target
-// that does not exist yet is simply renamed to.
-Error moveIntoPlace(TempFile& tmp, const std::string& target, bool existed) {
-  std::wstring from = Widen(tmp.path), to = Widen(target);
+// that did not exist is simply renamed to. Full paths: some implementations of ReplaceFileW
+// (Wine's) refuse a bare file name.
+Error moveIntoPlace(TempFile& tmp, const std::string& target, DWORD oldAttrs) {
+  std::wstring from = fullPath(tmp.path), to = fullPath(target);
   constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (!existed) return MoveFileExW(from.c_str(), to.c_str(), kMove) ? Error() : LastError();
+  if (oldAttrs == INVALID_FILE_ATTRIBUTES) {
+    return MoveFileExW(from.c_str(), to.c_str(), kMove) ? Error() : LastError();
+  }
   if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr)) {
+    // Not every ReplaceFileW carries the attributes over; where it did, this changes nothing.
+    DWORD now = GetFileAttributesW(to.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kKeptAttributes) != (oldAttrs & kKeptAttributes)) {
+      SetFileAttributesW(to.c_str(), (now & ~kKeptAttributes) | (oldAttrs & kKeptAttributes));
+    }
     return Error();
   }
   DWORD code = GetLastError();
@@ -279,8 +303,7 @@ Error replaceFile(const std::string& path, std::string_view data) {
   if (err = makeDirs(dirOf(target)); err) return err;
 
   DWORD attrs = attributesOf(target);
-  bool existed = attrs != INVALID_FILE_ATTRIBUTES;
-  if (existed) {
+  if (attrs != INVALID_FILE_ATTRIBUTES) {
     if ((attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return SysError(EISDIR, "open " + target);
     // Replacing a read-only file by renaming over it would quietly defeat its state.
     if ((attrs & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -298,7 +321,7 @@ Error replaceFile(const std::string& path, std::string_view data) {
   if (err = writeAll(tmp.handle.get(), data); err) return Error::Wrap(context, err);
   if (!FlushFileBuffers(tmp.handle.get())) return LastError(context);
   if (!CloseHandle(tmp.handle.release())) return LastError(context);
-  if (err = moveIntoPlace(tmp, target, existed); err) return Error::Wrap(context, err);
+  if (err = moveIntoPlace(tmp, target, attrs); err) return Error::Wrap(context, err);
   tmp.Keep();
   return Error();
 }

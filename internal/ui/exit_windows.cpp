@@ -1,12 +1,17 @@
 #include <windows.h>
 
+#include "internal/base/tempfiles.h"
 #include "internal/ui/exit.h"
 
 namespace quorvex::ui {
 
 void osExit(int code) {
-  // Unlike exit(), runs no static destructors or atexit handlers, which threads still
-  // running hooks could be using.
+  tempfiles::RemoveAll();
+  // Not ExitProcess: that would still run the C runtime's and other libraries' detach code,
+  // which may wait on locks that abandoned threads hold.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  // TerminateProcess does not return for the calling process; this keeps [[noreturn]] true
+  // even if it were refused.
   ExitProcess(static_cast<UINT>(code));
 }
 

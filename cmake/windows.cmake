@@ -1,6 +1,9 @@
 # Dependencies of the Windows build. Nothing from the host's /usr/include or /usr/lib may
 # reach the mingw compiler (glibc headers), so each dependency comes in on its own terms.
 
+# Resources (manifest, icon, version) are compiled with windres.
+enable_language(RC)
+
 # Win32 with its wide-character (W) functions, Windows 10 declarations, and no min/max macros
 # breaking std::min and std::max.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
-#include <utility>
+#include <unordered_map>
 
 #include "internal/toolkit/image.h"
+#include "internal/toolkit/render.h"
 #include "internal/toolkit/text.h"
 
 namespace quorvex::toolkit {
@@ -88,6 +90,81 @@ void RRectPath(cairo_t* cr, RectF r, Radii radii) {
   cairo_close_path(cr);
 }
 
+// Text is filled from its glyph outlines, so every glyph sits at its exact fractional
+// position (cairo's glyph compositing rounds each glyph to a whole pixel, which spaces small
+// text unevenly). Filling outlines is slow, so each layout's coverage is kept as a mask for
+// the sub-pixel phase it was last drawn at; steady frames only composite the masks.
+class TextMasks {
+ public:
+  struct Mask {
+    std::weak_ptr<const TextLayout> layout;
+    float fx = 0, fy = 0;  // sub-pixel phase the mask was made for
+    int ox = 0, oy = 0;    // mask's top-left relative to the layout's whole-pixel origin
+    cairo_surface_t* surface = nullptr;
+    uint64_t used = 0;
+    ~Mask() {
+      if (surface) cairo_surface_destroy(surface);
+    }
+  };
+
+  // The mask of layout for a layout origin at device pixel (x, y).
+  const Mask* Get(const std::shared_ptr<const TextLayout>& layout, double x, double y) {
+    const float fx = static_cast<float>(x - std::floor(x));
+    const float fy = static_cast<float>(y - std::floor(y));
+    auto& slot = masks_[layout.get()];
+    if (!slot || slot->layout.owner_before(layout) || layout.owner_before(slot->layout) ||
+        slot->layout.expired() || slot->fx != fx || slot->fy != fy) {
+      slot = Make(layout, fx, fy);
+    }
+    slot->used = ++clock_;
+    if (masks_.size() > kSweepAt) Sweep();
+    return slot.get();
+  }
+
+ private:
+  static constexpr size_t kSweepAt = 2048;
+
+  static std::unique_ptr<Mask> Make(const std::shared_ptr<const TextLayout>& layout, float fx,
+                                    float fy) {
+    auto m = std::make_unique<Mask>();
+    m->layout = layout;
+    m->fx = fx;
+    m->fy = fy;
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout->pango(), &ink, nullptr);
+    // One pixel of margin for the anti-aliased edges and the phase shift.
+    m->ox = ink.x - 1;
+    m->oy = ink.y - 1;
+    const int w = std::max(ink.width + 3, 1), h = std::max(ink.height + 3, 1);
+    m->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(m->surface);
+    cairo_move_to(cr, fx - m->ox, fy - m->oy);
+    pango_cairo_layout_path(cr, layout->pango());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m->surface);
+    return m;
+  }
+
+  // Drops the masks of layouts nobody holds any more, and the older half if still too many.
+  void Sweep() {
+    std::erase_if(masks_, [](const auto& kv) { return !kv.second || kv.second->layout.expired(); });
+    if (masks_.size() > kSweepAt / 2) {
+      const uint64_t cutoff = clock_ - kSweepAt / 2;
+      std::erase_if(masks_, [cutoff](const auto& kv) { return kv.second->used < cutoff; });
+    }
+  }
+
+  std::unordered_map<const TextLayout*, std::unique_ptr<Mask>> masks_;
+  uint64_t clock_ = 0;
+};
+
+TextMasks& Masks() {
+  // Per thread: a window renders on one thread, and cairo surfaces are not shared.
+  thread_local TextMasks masks;
+  return masks;
+}
+
 class CairoVisitor : public OpVisitor {
  public:
   CairoVisitor(cairo_t* cr, const Ops& ops) : cr_(cr), ops_(ops) {}
@@ -135,9 +212,7 @@ class CairoVisitor : public OpVisitor {
       case Ops::Kind::kText: {
         const auto& layout = ops_.text(op.begin);
         SetMatrix(cr_, tf);
-        cairo_move_to(cr_, op.rect.min.x, op.rect.min.y);
-        SetColor(cr_, op.color);
-        pango_cairo_show_layout(cr_, layout->pango());
+        DrawText(layout, op.rect.min, op.color, tf);
         break;
       }
       case Ops::Kind::kPushClipRect:
@@ -176,6 +251,23 @@ class CairoVisitor : public OpVisitor {
     }
   }
 
+  void DrawText(const std::shared_ptr<const TextLayout>& layout, PointF origin, Color color,
+                const Affine& tf) {
+    SetColor(cr_, color);
+    if (!tf.IsOffset()) {
+      // Scaled or turned text is rare; its outlines are filled directly.
+      SetMatrix(cr_, tf);
+      cairo_move_to(cr_, origin.x, origin.y);
+      pango_cairo_layout_path(cr_, layout->pango());
+      cairo_fill(cr_);
+      return;
+    }
+    const double x = double(origin.x) + tf.e, y = double(origin.y) + tf.f;
+    const TextMasks::Mask* m = Masks().Get(layout, x, y);
+    cairo_identity_matrix(cr_);
+    cairo_mask_surface(cr_, m->surface, std::floor(x) + m->ox, std::floor(y) + m->oy);
+  }
+
   void DrawImage(const Ops::Op& op, const Affine& tf) {
     const auto& img = ops_.image(op.begin);
     if (!img || img->width() <= 0 || img->height() <= 0) return;
@@ -191,12 +283,17 @@ class CairoVisitor : public OpVisitor {
     cairo_new_path(cr_);
     cairo_rectangle(cr_, 0, 0, img->width(), img->height());
     cairo_clip(cr_);
-    cairo_set_source_surface(cr_, img->surface(), 0, 0);
+    // The pixels are only read: cairo takes a mutable pointer for every image surface.
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img->pixels())), CAIRO_FORMAT_ARGB32,
+        img->width(), img->height(), img->width() * 4);
+    cairo_set_source_surface(cr_, src, 0, 0);
     cairo_pattern_t* p = cairo_get_source(cr_);
     cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
     // Pad so the image's own edges stay crisp; the clip above bounds it.
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr_, op.color.a / 255.0);
+    cairo_surface_destroy(src);
     cairo_restore(cr_);
   }
 
@@ -221,49 +318,22 @@ void Render(cairo_t* cr, const Ops& ops, Color background) {
   cairo_restore(cr);
 }
 
-Surface::Surface(int width, int height)
-    : s_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0))) {
+namespace {
+
+// A cairo image surface over a Surface's pixels (not owned).
+cairo_surface_t* Wrap(const Surface& s) {
+  return cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(s.data())), CAIRO_FORMAT_ARGB32,
+      s.width(), s.height(), s.width() * 4);
 }
 
-Surface::Surface(unsigned char* data, int width, int height, int stride)
-    : s_(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride)) {}
-
-Surface::~Surface() {
-  if (s_) cairo_surface_destroy(s_);
-}
-
-Surface::Surface(Surface&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
-
-Surface& Surface::operator=(Surface&& o) noexcept {
-  if (this != &o) {
-    if (s_) cairo_surface_destroy(s_);
-    s_ = std::exchange(o.s_, nullptr);
-  }
-  return *this;
-}
-
-int Surface::width() const {
-  return s_ ? cairo_image_surface_get_width(s_) : 0;
-}
-int Surface::height() const {
-  return s_ ? cairo_image_surface_get_height(s_) : 0;
-}
-
-Color Surface::Pixel(int x, int y) const {
-  if (!s_ || x < 0 || y < 0 || x >= width() || y >= height()) return Color{0, 0, 0, 0};
-  cairo_surface_flush(s_);
-  const unsigned char* row =
-      cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_);
-  uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
-  uint8_t a = px >> 24;
-  if (a == 0) return Color{0, 0, 0, 0};
-  auto un = [a](uint32_t v) { return static_cast<uint8_t>((v * 255 + a / 2) / a); };
-  return Color{un((px >> 16) & 0xff), un((px >> 8) & 0xff), un(px & 0xff), a};
-}
+}  // namespace
 
 Error Surface::WritePNG(const std::string& path) const {
-  if (!s_) return Error("write " + path + ": no image");
-  cairo_status_t st = cairo_surface_write_to_png(s_, path.c_str());
+  if (width() <= 0 || height() <= 0) return Error("write " + path + ": no image");
+  cairo_surface_t* cs = Wrap(*this);
+  cairo_status_t st = cairo_surface_write_to_png(cs, path.c_str());
+  cairo_surface_destroy(cs);
   if (st != CAIRO_STATUS_SUCCESS) {
     return Error("write " + path + ": " + cairo_status_to_string(st));
   }
@@ -272,10 +342,13 @@ Error Surface::WritePNG(const std::string& path) const {
 
 Surface RenderImage(const Ops& ops, int width, int height, Color background) {
   Surface s(width, height);
-  cairo_t* cr = cairo_create(s.get());
+  if (s.width() == 0 || s.height() == 0) return s;
+  cairo_surface_t* cs = Wrap(s);
+  cairo_t* cr = cairo_create(cs);
   Render(cr, ops, background);
   cairo_destroy(cr);
-  cairo_surface_flush(s.get());
+  cairo_surface_flush(cs);
+  cairo_surface_destroy(cs);
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include "internal/toolkit/image.h"
 #include "internal/toolkit/render.h"
 #include "internal/toolkit/text.h"
+#include "internal/toolkit/text_pango.h"
 
 namespace quorvex::toolkit {
 
@@ -137,7 +138,7 @@ class CairoVisitor : public OpVisitor {
         SetMatrix(cr_, tf);
         cairo_move_to(cr_, op.rect.min.x, op.rect.min.y);
         SetColor(cr_, op.color);
-        pango_cairo_show_layout(cr_, layout->pango());
+        pango_cairo_show_layout(cr_, layout->native().layout);
         break;
       }
       case Ops::Kind::kPushClipRect:

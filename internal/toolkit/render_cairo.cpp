@@ -249,6 +249,15 @@ Error Surface::WritePNG(const std::string& path) const {
   return {};
 }
 
+// cairo keeps nothing between frames that is worth holding on to.
+struct OffscreenRenderer::Impl {};
+OffscreenRenderer::OffscreenRenderer() = default;
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+Surface OffscreenRenderer::Render(const Ops& ops, int width, int height, Color background) {
+  return RenderImage(ops, width, height, background);
+}
+
 Surface RenderImage(const Ops& ops, int width, int height, Color background) {
   Surface s(width, height);
   if (s.width() == 0 || s.height() == 0) return s;

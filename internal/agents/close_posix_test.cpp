@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -13,6 +14,9 @@
 #include "internal/agents/close_internal.h"
 #include "internal/base/env.h"
 #include "internal/base/testutil.h"
+
+// Last: Xlib defines macros (None, Bool) that other headers use as names.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -28,8 +32,10 @@ constexpr const char* kProc = "qxclosetest";
 // A started close_test_client, killed if the test leaves it running.
 class Client {
  public:
-  Client(const std::string& program, const std::string& ready, const std::string& log) {
+  Client(const std::string& program, const std::string& ready, const std::string& log,
+         const std::string& mode = "") {
     std::vector<std::string> argv = {program, ready, log};
+    if (!mode.empty()) argv.push_back(mode);
     std::vector<char*> ptrs;
     for (std::string& a : argv) ptrs.push_back(a.data());
     ptrs.push_back(nullptr);
@@ -69,21 +75,36 @@ bool WaitForFile(const std::string& path, Client& c) {
   return false;
 }
 
+bool NoDisplay() {
+  return env::Get("DISPLAY").empty();
+}
+constexpr const char* kNoDisplay =
+    "no X display (DISPLAY is unset); the agents_close_x11 ctest entry runs this under xvfb-run";
+
+// The test client reached through a link named kProc, so its process carries that name.
+std::string AppProgram(const testutil::TempDir& tmp) {
+  std::string app = tmp.Join(std::string("app/") + kProc);
+  testutil::MakeDirs(tmp.Join("app"));
+  fs::create_symlink(QX_CLOSE_TEST_CLIENT, app);
+  return app;
+}
+
+Spec TestSpec() {
+  Spec s;
+  s.ID = "test";
+  s.LinuxProc = "QXCloseTest";  // matched without regard to letter case
+  return s;
+}
+
 TEST(ClosePosix, ImagePath) {
   EXPECT_EQ(imagePath(getpid()), fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(imagePath(-1), "");
 }
 
 TEST(CloseX11, VisibleWindowsOfMatchingProcessesAreAskedToClose) {
-  if (env::Get("DISPLAY").empty()) {
-    GTEST_SKIP() << "no X display (DISPLAY is unset); the close_x11 ctest entry runs this "
-                    "under xvfb-run";
-  }
+  if (NoDisplay()) GTEST_SKIP() << kNoDisplay;
   testutil::TempDir tmp;
-  // The app: its program reached through a link, so the process is named kProc.
-  std::string app = tmp.Join(std::string("app/") + kProc);
-  testutil::MakeDirs(tmp.Join("app"));
-  fs::create_symlink(QX_CLOSE_TEST_CLIENT, app);
+  std::string app = AppProgram(tmp);
   // A command-line launcher of the same name: its image lies under .local/bin.
   std::string shim = tmp.Join(std::string("home/.local/bin/") + kProc);
   testutil::MakeDirs(tmp.Join("home/.local/bin"));
@@ -96,16 +117,73 @@ TEST(CloseX11, VisibleWindowsOfMatchingProcessesAreAskedToClose) {
   ASSERT_TRUE(WaitForFile(tmp.Join("app.ready"), appProc)) << "client did not map its window";
   ASSERT_TRUE(WaitForFile(tmp.Join("shim.ready"), shimProc)) << "client did not map its window";
 
-  Spec s;
-  s.ID = "test";
-  s.LinuxProc = "QXCloseTest";  // matched without regard to letter case
-  closeGUI({s});
+  closeGUI({TestSpec()});
 
   EXPECT_TRUE(appProc.ExitsWithin(30s)) << "the app ignored or never got the close request";
   // Only the mapped window was asked; the unmapped one of the same process was not.
   EXPECT_EQ(testutil::ReadLines(tmp.Join("app.log")), std::vector<std::string>{"visible"});
   EXPECT_FALSE(shimProc.ExitsWithin(0ms)) << "a launcher must be left alone";
   EXPECT_TRUE(testutil::ReadLines(tmp.Join("shim.log")).empty());
+}
+
+// Other clients' windows come and go while the call looks at them; each request about a
+// window that is gone fails on its own and only that window is skipped.
+TEST(CloseX11, WindowsThatVanishDuringTheCallAreSkipped) {
+  if (NoDisplay()) GTEST_SKIP() << kNoDisplay;
+  for (const char* mode : {"stale", "churn"}) {
+    SCOPED_TRACE(mode);
+    testutil::TempDir tmp;
+    Client app(AppProgram(tmp), tmp.Join("ready"), tmp.Join("log"), mode);
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(WaitForFile(tmp.Join("ready"), app)) << "client did not map its window";
+
+    closeGUI({TestSpec()});
+
+    EXPECT_TRUE(app.ExitsWithin(30s)) << "the app ignored or never got the close request";
+    std::vector<std::string> asked = testutil::ReadLines(tmp.Join("log"));
+    std::erase(asked, "passing");  // a passing window may or may not be asked
+    EXPECT_EQ(asked, std::vector<std::string>{"visible"});
+  }
+}
+
+std::atomic<int> xErrors{0};
+int countXError(Display*, XErrorEvent*) {
+  ++xErrors;
+  return 0;
+}
+
+// In the wizard the window thread talks to the X server through Xlib (SDL) with an error
+// handler of its own, which is process-wide: asking apps to quit on another thread must
+// never swap it, not even for a moment.
+TEST(CloseX11, LeavesTheXlibErrorHandlerOfOtherThreadsAlone) {
+  if (NoDisplay()) GTEST_SKIP() << kNoDisplay;
+  testutil::TempDir tmp;
+  Client app(AppProgram(tmp), tmp.Join("ready"), tmp.Join("log"));
+  ASSERT_GT(app.pid(), 0);
+  ASSERT_TRUE(WaitForFile(tmp.Join("ready"), app)) << "client did not map its window";
+
+  XInitThreads();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XErrorHandler before = XSetErrorHandler(countXError);
+  std::atomic<bool> stop{false};
+  int made = 0;
+  std::thread window([&] {
+    constexpr Window kNoSuchWindow = 0x1fffffff;
+    while (!stop) {
+      XMapWindow(d, kNoSuchWindow);
+      XSync(d, False);
+      ++made;
+    }
+  });
+  closeGUI({TestSpec()});
+  stop = true;
+  window.join();
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(xErrors.load(), made) << "errors of the other thread went to another handler";
+  XSetErrorHandler(before);
+  XCloseDisplay(d);
+  EXPECT_TRUE(app.ExitsWithin(30s)) << "the app ignored or never got the close request";
 }
 
 }  // namespace

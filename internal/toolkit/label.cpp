@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "internal/toolkit/text.h"
+#include "internal/toolkit/utf8.h"
 
 namespace quorvex::toolkit {
 
@@ -10,7 +11,14 @@ Shaper::~Shaper() {
   cache_.clear();
 }
 
-std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
+std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& params) {
+  // Shapers complain about ill-formed text and draw boxes for it.
+  std::string cleaned;
+  TextParams p = params;
+  if (!IsCleanUtf8(p.text)) {
+    cleaned = CleanUtf8(p.text);
+    p.text = cleaned;
+  }
   std::string key;
   key.reserve(p.text.size() + p.family.size() + 32);
   key.append(p.text).push_back('\0');
@@ -46,15 +54,25 @@ Dimensions Label::Layout(Context& ctx) const {
   p.weight = weight;
   p.width = cs.max.x;
   p.maxLines = maxLines;
+  p.tabularFigures = tabularFigures;
   auto layout = shaper->Shape(p);
   Point sz = cs.Constrain(layout->size());
+  PointF origin{0, 0};
+  constexpr int kAlignWithin = 1 << 16;  // beyond it shifting back would lose precision
   if (align != TextAlign::kStart && !layout->ellipsized()) {
     // Align within the label's own width; the lines break the same since they fit in it.
     p.width = sz.x;
     p.align = align;
     layout = shaper->Shape(p);
+  } else if (align != TextAlign::kStart && p.width >= sz.x && p.width <= kAlignWithin) {
+    // A cut text is shaped again at the same width, so it breaks and cuts exactly as
+    // measured, aligned within that width; then it is moved back into the label's own.
+    p.align = align;
+    layout = shaper->Shape(p);
+    const float spare = static_cast<float>(p.width - sz.x);
+    origin.x = align == TextAlign::kMiddle ? -spare / 2 : -spare;
   }
-  if (ctx.ops) ctx.ops->Text(layout, {0, 0}, color);
+  if (ctx.ops) ctx.ops->Text(layout, origin, color);
   return {sz, sz.y - layout->baseline()};
 }
 

@@ -213,6 +213,12 @@ PangoLayout* Shaper::Impl::NewLayout(const std::string& text, const TextParams& 
   pango_font_description_set_absolute_size(fd, p.sizePx * PANGO_SCALE);
   pango_layout_set_font_description(l, fd);
   pango_font_description_free(fd);
+  if (p.tabularFigures) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum 1"));
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+  }
 
   int width = p.width;
   PangoAlignment align = p.align == TextAlign::kMiddle ? PANGO_ALIGN_CENTER
@@ -234,12 +240,6 @@ PangoLayout* Shaper::Impl::NewLayout(const std::string& text, const TextParams& 
     pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
   }
   pango_layout_set_alignment(l, align);
-  if (p.tabularFigures) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum=1"));
-    pango_layout_set_attributes(l, attrs);
-    pango_attr_list_unref(attrs);
-  }
   return l;
 }
 

@@ -301,7 +301,8 @@ std::unique_ptr<TextLayout> Shaper::Lay(const TextParams& p) {
     std::vector<DWRITE_LINE_METRICS> lines(count);
     if (count > 0) l->GetLineMetrics(lines.data(), count, &count);
     auto up = [](float v) { return static_cast<int>(std::ceil(v - 1e-3f)); };
-    tl->size_ = {up(m.width), up(m.height)};
+    // Trailing spaces count, as a label followed by another must keep its space.
+    tl->size_ = {up(m.widthIncludingTrailingWhitespace), up(m.height)};
     tl->baseline_ = lines.empty() ? 0 : static_cast<int>(std::lround(lines[0].baseline));
     tl->lines_ = static_cast<int>(m.lineCount);
     tl->ellipsized_ = cut;

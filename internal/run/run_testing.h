@@ -9,7 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "internal/base/env.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::run {
 
@@ -21,7 +24,14 @@ class RunFixture : public ::testing::Test {
 
   void SetUp() override {
     testutil::MakeDirs(bin_);
-    env_.Set("PATH", bin_ + ":/usr/bin:/bin");
+    // The system's own folders stay on PATH for the POSIX tests' scripts.
+    env_.Set("PATH", bin_ + pathx::kListSep + env::Get("PATH"));
+  }
+
+  // A fake tool in bin/ (fake_tool.h); for a .cmd one on Windows when cmd is set.
+  std::string Fake(const std::string& name, testutil::FakeTool tool, bool cmd = false) {
+    tool.cmd = cmd;
+    return testutil::WriteFakeTool(bin_, name, tool);
   }
 
   std::string Script(const std::string& name, std::string_view body) {

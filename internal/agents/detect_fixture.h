@@ -67,8 +67,7 @@ class WorkingDir {
 // Sets a file's modification time to `sec` seconds after a fixed moment of the past.
 inline void SetMtime(const std::string& path, int sec) {
   using std::filesystem::file_time_type;
-  static const file_time_type anchor =
-      file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  static const file_time_type anchor = file_time_type::clock::now() - std::chrono::hours(24 * 365);
   std::error_code ec;
   std::filesystem::last_write_time(path, anchor + std::chrono::seconds(sec), ec);
   ASSERT_FALSE(ec) << path << ": " << ec.message();

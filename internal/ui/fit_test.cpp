@@ -2,7 +2,6 @@
 // nothing outside the window, no two controls on top of each other, at the minimum and the
 // default size and scales 1 and 2.
 #include <gtest/gtest.h>
-#include <pango/pango.h>
 
 #include <algorithm>
 #include <functional>
@@ -99,7 +98,7 @@ const state kStates[] = {
      }},
 };
 
-// What a frame shows: the ink of every text and every click area, cut by the clips
+// What a frame shows: the box of every text and every click area, cut by the clips
 // around them, in window pixels.
 struct shown {
   std::vector<std::pair<std::string, tk::RectF>> texts;
@@ -131,12 +130,9 @@ shown read(const tk::Ops& ops) {
           if (clips.size() > 1) clips.pop_back();
           break;
         case Kind::kText: {
-          PangoRectangle ink;
-          pango_layout_get_pixel_extents(ops.text(op.begin)->pango(), &ink, nullptr);
+          const tk::Point size = ops.text(op.begin)->size();
           const tk::PointF o = tf.Apply(op.rect.min);
-          const tk::RectF r = cut(
-              clips.back(),
-              {{o.x + ink.x, o.y + ink.y}, {o.x + ink.x + ink.width, o.y + ink.y + ink.height}});
+          const tk::RectF r = cut(clips.back(), {o, {o.x + size.x, o.y + size.y}});
           if (!empty(r)) out.texts.push_back({testing::TextOf(ops, op), r});
           break;
         }

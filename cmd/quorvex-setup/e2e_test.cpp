@@ -142,6 +142,19 @@ TEST_F(EndToEnd, NodeInstalledThroughWinget) {
   EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
 }
 
+TEST_F(EndToEnd, FailingWingetStopsAtTheNodeFailure) {
+  removeProgram("node");
+  testutil::WriteFakeTool(bin(), "winget", Answering(log(), "No package found\n", 1));
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  wf.onInstall(ui::Selection{{"cursor"}}, h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseNode);
+  EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
+  EXPECT_EQ(ReadLines(log()), (Lines{"winget\tinstall\t-e\t--id\tOpenJS.NodeJS.LTS\t--accept-"
+                                     "package-agreements\t--accept-source-agreements"}));
+  EXPECT_FALSE(testutil::Exists(Join("env-HOME/.cursor/mcp.json"))) << "nothing touched";
+}
+
 TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
   removeProgram("node");
   Workflow wf(ops_);

@@ -22,21 +22,6 @@ namespace {
 using testutil::Exists;
 using testutil::ReadFile;
 
-// Field n (1-based) of /proc/PID/stat; "" when the process is gone. The command name in
-// field 2 of our scripts has no blanks.
-std::string statField(int pid, int n) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < n && f >> field; ++i) {
-  }
-  return f ? field : std::string();
-}
-
-bool gone(int pid) {
-  const std::string state = statField(pid, 3);
-  return state.empty() || state == "Z" || state == "X";
-}
-
 int zombieChildren() {
   int n = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {

@@ -1,10 +1,11 @@
-// Shared by the runner's tests: a temp dir whose bin/ leads PATH, and polling with a generous
-// deadline for things that happen in other processes.
+// Shared by the runner's tests: a temp dir whose bin/ leads PATH, polling with a generous
+// deadline for things that happen in other processes, and a look at /proc.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,6 +38,21 @@ inline bool Eventually(const std::function<bool()>& pred) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// Field n (1-based) of /proc/PID/stat; "" when the process is gone. The command name in
+// field 2 of our scripts has no blanks.
+inline std::string statField(int pid, int n) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  for (int i = 0; i < n && f >> field; ++i) {
+  }
+  return f ? field : std::string();
+}
+
+inline bool gone(int pid) {
+  const std::string state = statField(pid, 3);
+  return state.empty() || state == "Z" || state == "X";
 }
 
 }  // namespace quorvex::run

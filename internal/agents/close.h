@@ -6,6 +6,10 @@
 // application that ignores the request or asks the user something keeps running. Command-line
 // launchers carrying the same name are left alone. Reports nothing.
 //
+// Windows: processes from a Toolhelp snapshot (the executable name matched against WinExe,
+// without regard to case; QueryFullProcessImageNameW as the image path); each of their
+// visible top-level windows gets WM_CLOSE.
+//
 // POSIX: processes from /proc (comm matched against LinuxProc, /proc/PID/exe as the image
 // path); windows are the viewable X11 top-level windows whose _NET_WM_PID is the process,
 // which get WM_DELETE_WINDOW. Without a display no window is asked, but the wait still runs.

@@ -1,13 +1,12 @@
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
 #include <limits.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -27,16 +26,15 @@ namespace {
 struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
-struct DisplayCloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
+struct Disconnect {
+  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
-struct XFreer {
-  void operator()(void* p) const {
-    if (p != nullptr) XFree(p);
-  }
+// Replies and errors come from malloc.
+struct Free {
+  void operator()(void* p) const { std::free(p); }
 };
 template <typename T>
-using XPtr = std::unique_ptr<T, XFreer>;
+using Reply = std::unique_ptr<T, Free>;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -44,110 +42,112 @@ std::string lower(std::string s) {
   return s;
 }
 
-int ignoreXError(Display*, XErrorEvent*) {
-  return 0;
-}
-
-// Other clients' windows may vanish while we look at them. Their BadWindow errors are
-// expected, and Xlib's default handler would end the whole process over one.
-class IgnoreXErrors {
- public:
-  explicit IgnoreXErrors(Display* d) : d_(d), prev_(XSetErrorHandler(ignoreXError)) {}
-  ~IgnoreXErrors() {
-    XSync(d_, False);  // errors of our requests arrive here, not with the old handler
-    XSetErrorHandler(prev_);
-  }
-  IgnoreXErrors(const IgnoreXErrors&) = delete;
-  IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
-
- private:
-  Display* d_;
-  XErrorHandler prev_;
-};
-
-// One connection to the X server for the length of a closeGUI call.
+// A connection of our own to the X server for the length of a closeGUI call. Other clients'
+// windows may vanish while we look at them: every request that can fail is checked on its
+// own and a failure skips that window. Nothing here touches process-wide state, so the
+// window thread's own X connection (SDL's, through Xlib) is never disturbed.
 class Windows {
  public:
   Windows() {
     std::string name = env::Get("DISPLAY");
     if (name.empty()) return;
-    dpy_.reset(XOpenDisplay(name.c_str()));
-    if (!dpy_) return;
-    errors_ = std::make_unique<IgnoreXErrors>(dpy_.get());
-    pidAtom_ = XInternAtom(dpy_.get(), "_NET_WM_PID", False);
-    protocols_ = XInternAtom(dpy_.get(), "WM_PROTOCOLS", False);
-    deleteWindow_ = XInternAtom(dpy_.get(), "WM_DELETE_WINDOW", False);
-    clientList_ = XInternAtom(dpy_.get(), "_NET_CLIENT_LIST", False);
+    int screen = 0;
+    conn_.reset(xcb_connect(name.c_str(), &screen));
+    if (xcb_connection_has_error(conn_.get()) != 0) {
+      conn_.reset();
+      return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_.get()));
+    for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
+    if (it.rem > 0) root_ = it.data->root;
+    const char* names[] = {"_NET_WM_PID", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_CLIENT_LIST"};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i) {
+      cookies[i] =
+          xcb_intern_atom(conn_.get(), 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    }
+    xcb_atom_t* atoms[] = {&pidAtom_, &protocols_, &deleteWindow_, &clientList_};
+    for (int i = 0; i < 4; ++i) {
+      Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_.get(), cookies[i], nullptr));
+      if (r) *atoms[i] = r->atom;
+    }
+    if (root_ == XCB_WINDOW_NONE || pidAtom_ == XCB_ATOM_NONE) conn_.reset();
   }
 
   // Asks every viewable top-level window of the process to close.
   void closeWindowsOf(int pid) {
-    if (!dpy_) return;
-    for (Window w : topLevels()) enumClose(w, pid);
+    if (!conn_) return;
+    std::vector<xcb_window_t> all = topLevels();
+    // All questions first, then the answers: one round trip for the lot.
+    std::vector<xcb_get_property_cookie_t> pids;
+    std::vector<xcb_get_window_attributes_cookie_t> attrs;
+    for (xcb_window_t w : all) {
+      pids.push_back(xcb_get_property(conn_.get(), 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1));
+      attrs.push_back(xcb_get_window_attributes(conn_.get(), w));
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+      // Both answers are taken, so none is left waiting on the connection.
+      bool ours = windowPid(pids[i]) == static_cast<uint32_t>(pid);
+      bool shown = viewable(attrs[i]);
+      if (ours && shown) postClose(all[i]);
+    }
   }
 
  private:
   // The window manager's client list when one runs (its frames hide the clients from the
   // root's children); otherwise the root's children.
-  std::vector<Window> topLevels() {
-    Display* d = dpy_.get();
-    Window root = DefaultRootWindow(d);
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(d, root, clientList_, 0, 1 << 16, False, XA_WINDOW, &type, &format, &n,
-                           &after, &raw) == Success) {
-      XPtr<unsigned char> data(raw);
-      if (type == XA_WINDOW && format == 32 && n > 0) {
-        auto* ids = reinterpret_cast<Window*>(data.get());
-        return std::vector<Window>(ids, ids + n);
+  std::vector<xcb_window_t> topLevels() {
+    xcb_connection_t* c = conn_.get();
+    if (clientList_ != XCB_ATOM_NONE) {
+      auto cookie = xcb_get_property(c, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, 1 << 16);
+      Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, nullptr));
+      if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && r->value_len > 0) {
+        auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(r.get()));
+        return std::vector<xcb_window_t>(ids, ids + r->value_len);
       }
     }
-    Window rootOut = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(d, root, &rootOut, &parent, &children, &count) == 0) return {};
-    XPtr<Window> owned(children);
-    return std::vector<Window>(children, children + count);
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root_), nullptr));
+    if (!tree) return {};
+    xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    return std::vector<xcb_window_t>(kids, kids + xcb_query_tree_children_length(tree.get()));
   }
 
-  long windowPid(Window w) {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(dpy_.get(), w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                           &after, &raw) != Success) {
-      return 0;
-    }
-    XPtr<unsigned char> data(raw);
-    if (type != XA_CARDINAL || format != 32 || n != 1) return 0;
-    return *reinterpret_cast<long*>(data.get());  // format 32 items are longs in Xlib
+  // The window's _NET_WM_PID; 0 when it has none or is gone.
+  uint32_t windowPid(xcb_get_property_cookie_t cookie) {
+    xcb_generic_error_t* raw = nullptr;
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn_.get(), cookie, &raw));
+    Reply<xcb_generic_error_t> err(raw);
+    if (!r || r->type != XCB_ATOM_CARDINAL || r->format != 32 || r->value_len != 1) return 0;
+    return *static_cast<uint32_t*>(xcb_get_property_value(r.get()));
   }
 
-  void enumClose(Window w, int pid) {
-    if (windowPid(w) != pid) return;
-    XWindowAttributes attr;
-    if (XGetWindowAttributes(dpy_.get(), w, &attr) == 0 || attr.map_state != IsViewable) return;
-    postClose(w);
+  bool viewable(xcb_get_window_attributes_cookie_t cookie) {
+    xcb_generic_error_t* raw = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> r(
+        xcb_get_window_attributes_reply(conn_.get(), cookie, &raw));
+    Reply<xcb_generic_error_t> err(raw);
+    return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
   }
 
-  // What the title bar's close button sends; the result is not checked.
-  void postClose(Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = protocols_;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(deleteWindow_);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_.get(), w, False, NoEventMask, &ev);
+  // What the title bar's close button sends; the result is not checked, but its error (the
+  // window gone meanwhile) is collected here rather than left for anyone else.
+  void postClose(xcb_window_t w) {
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = protocols_;
+    ev.data.data32[0] = deleteWindow_;
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    auto cookie = xcb_send_event_checked(conn_.get(), 0, w, XCB_EVENT_MASK_NO_EVENT,
+                                         reinterpret_cast<const char*>(&ev));
+    Reply<xcb_generic_error_t> err(xcb_request_check(conn_.get(), cookie));
   }
 
-  std::unique_ptr<Display, DisplayCloser> dpy_;
-  std::unique_ptr<IgnoreXErrors> errors_;  // declared after dpy_: released before it closes
-  Atom pidAtom_ = None, protocols_ = None, deleteWindow_ = None, clientList_ = None;
+  std::unique_ptr<xcb_connection_t, Disconnect> conn_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t pidAtom_ = XCB_ATOM_NONE, protocols_ = XCB_ATOM_NONE, deleteWindow_ = XCB_ATOM_NONE,
+             clientList_ = XCB_ATOM_NONE;
 };
 
 std::string readComm(const std::string& pid) {

@@ -1,118 +1,16 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "internal/agents/agents.h"
 #include "internal/agents/close.h"
-#include "internal/agents/close_internal.h"
-#include "internal/base/env.h"
-#include "internal/base/testutil.h"
-
-extern char** environ;
 
 namespace quorvex::agents {
 namespace {
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-// A name no real application carries, so the test never closes anything of the developer's.
-constexpr const char* kProc = "qxclosetest";
-
-// A started close_test_client, killed if the test leaves it running.
-class Client {
- public:
-  Client(const std::string& program, const std::string& ready, const std::string& log) {
-    std::vector<std::string> argv = {program, ready, log};
-    std::vector<char*> ptrs;
-    for (std::string& a : argv) ptrs.push_back(a.data());
-    ptrs.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, ptrs.data(), environ) != 0) pid_ = 0;
-  }
-  ~Client() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int pid() const { return pid_; }
-  // Polls for the exit for up to `limit`.
-  bool ExitsWithin(std::chrono::milliseconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = 0;
-  bool exited_ = false;
-};
-
-bool WaitForFile(const std::string& path, Client& c) {
-  for (int i = 0; i < 1500; ++i) {  // 30 s: a loaded machine may start slowly
-    if (testutil::Exists(path)) return true;
-    if (c.ExitsWithin(0ms)) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-TEST(Close, ImagePath) {
-  EXPECT_EQ(imagePath(getpid()), fs::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(imagePath(-1), "");
-}
 
 TEST(Close, NothingToMatchReturnsAtOnce) {
   Spec codex;
   codex.ID = "codex";
   closeGUI({codex});
   closeGUI({});
-}
-
-TEST(CloseX11, VisibleWindowsOfMatchingProcessesAreAskedToClose) {
-  if (env::Get("DISPLAY").empty()) {
-    GTEST_SKIP() << "no X display (DISPLAY is unset); the close_x11 ctest entry runs this "
-                    "under xvfb-run";
-  }
-  testutil::TempDir tmp;
-  // The app: its program reached through a link, so the process is named kProc.
-  std::string app = tmp.Join(std::string("app/") + kProc);
-  testutil::MakeDirs(tmp.Join("app"));
-  fs::create_symlink(QX_CLOSE_TEST_CLIENT, app);
-  // A command-line launcher of the same name: its image lies under .local/bin.
-  std::string shim = tmp.Join(std::string("home/.local/bin/") + kProc);
-  testutil::MakeDirs(tmp.Join("home/.local/bin"));
-  fs::copy_file(QX_CLOSE_TEST_CLIENT, shim);
-
-  Client appProc(app, tmp.Join("app.ready"), tmp.Join("app.log"));
-  Client shimProc(shim, tmp.Join("shim.ready"), tmp.Join("shim.log"));
-  ASSERT_GT(appProc.pid(), 0);
-  ASSERT_GT(shimProc.pid(), 0);
-  ASSERT_TRUE(WaitForFile(tmp.Join("app.ready"), appProc)) << "client did not map its window";
-  ASSERT_TRUE(WaitForFile(tmp.Join("shim.ready"), shimProc)) << "client did not map its window";
-
-  Spec s;
-  s.ID = "test";
-  s.LinuxProc = "QXCloseTest";  // matched without regard to letter case
-  closeGUI({s});
-
-  EXPECT_TRUE(appProc.ExitsWithin(30s)) << "the app ignored or never got the close request";
-  // Only the mapped window was asked; the unmapped one of the same process was not.
-  EXPECT_EQ(testutil::ReadLines(tmp.Join("app.log")), std::vector<std::string>{"visible"});
-  EXPECT_FALSE(shimProc.ExitsWithin(0ms)) << "a launcher must be left alone";
-  EXPECT_TRUE(testutil::ReadLines(tmp.Join("shim.log")).empty());
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 #include "internal/agents/paths.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
+#include "internal/agents/fileinfo.h"
 #include "internal/pathx/pathx.h"
 
 namespace quorvex::agents {
 
 namespace {
+
+// Where '\\' separates path elements it cannot also escape a wildcard character.
+bool backslashEscapes() {
+  return pathx::kSep != '\\';
+}
+
+// '/' separates elements everywhere; the platform may have a separator of its own.
+bool isSep(char c) {
+  return c == '/' || c == pathx::kSep;
+}
 
 bool hasMeta(std::string_view s) {
   return s.find_first_of("*?[") != std::string_view::npos;
@@ -55,7 +63,7 @@ struct Token {
 // A character of the pattern, taking a backslash escape; nullopt at a malformed end.
 std::optional<Rune> patternChar(std::string_view p, size_t& i) {
   if (i >= p.size()) return std::nullopt;
-  if (p[i] == '\\') {
+  if (backslashEscapes() && p[i] == '\\') {
     if (++i >= p.size()) return std::nullopt;
   }
   Rune r = decode(p, i);
@@ -158,22 +166,7 @@ std::string lowerASCII(std::string_view s) {
 }
 
 bool isDir(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The names in a directory, sorted by their bytes; empty when it cannot be read.
-std::vector<std::string> listDir(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n != "." && n != "..") names.emplace_back(n);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  return statFollow(path).dir;
 }
 
 }  // namespace
@@ -183,8 +176,7 @@ bool onPath(std::string_view name) {
 }
 
 bool exists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  return statFollow(path).ok;
 }
 
 bool matchName(std::string_view pattern, std::string_view name) {
@@ -196,21 +188,25 @@ std::vector<std::string> glob(const std::string& pattern) {
   std::vector<std::string> matches;
   size_t meta = pattern.find_first_of("*?[");
   if (meta == std::string::npos) {
-    struct stat st;
-    if (::lstat(pattern.c_str(), &st) == 0) matches.push_back(pattern);
+    if (entryExists(pattern)) matches.push_back(pattern);
     return matches;
   }
-  // The part before the first pattern element is a plain directory.
-  size_t slash = pattern.rfind('/', meta);
-  std::string base = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  // The part before the first pattern element is a plain directory; a root ("/", "C:\\")
+  // keeps its separator, or it would name the working directory.
+  size_t slash = meta;
+  while (slash > 0 && !isSep(pattern[slash - 1])) --slash;
+  std::string base = ".";
+  if (slash > 0) {
+    base = pattern.substr(0, slash - 1);
+    if (base.empty() || base.ends_with(':')) base = pattern.substr(0, slash);
+  }
   std::vector<std::string> elems;
-  std::string_view rest =
-      std::string_view(pattern).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string_view rest = std::string_view(pattern).substr(slash);
   while (!rest.empty()) {
-    size_t end = rest.find('/');
-    std::string_view e = rest.substr(0, end);
-    if (!e.empty()) elems.emplace_back(e);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    size_t end = 0;
+    while (end < rest.size() && !isSep(rest[end])) ++end;
+    if (end > 0) elems.emplace_back(rest.substr(0, end));
+    rest = end == rest.size() ? std::string_view() : rest.substr(end + 1);
   }
   std::vector<std::optional<std::vector<Token>>> compiled;
   for (const std::string& e : elems) {
@@ -235,16 +231,13 @@ std::vector<std::string> glob(const std::string& pattern) {
 
 std::string newestMatch(const std::string& pattern) {
   std::string best;
-  struct timespec best_time {};
+  int64_t bestTime = 0;
   for (const std::string& m : glob(pattern)) {
-    struct stat st;
-    if (::stat(m.c_str(), &st) != 0) continue;
-    const struct timespec& t = st.st_mtim;
-    bool later = t.tv_sec > best_time.tv_sec ||
-                 (t.tv_sec == best_time.tv_sec && t.tv_nsec > best_time.tv_nsec);
-    if (best.empty() || later) {
+    FileInfo info = statFollow(m);
+    if (!info.ok) continue;
+    if (best.empty() || info.mtime > bestTime) {
       best = m;
-      best_time = t;
+      bestTime = info.mtime;
     }
   }
   return best;
@@ -253,9 +246,9 @@ std::string newestMatch(const std::string& pattern) {
 std::string firstGUI(const std::vector<std::string>& candidates) {
   for (const std::string& c : candidates) {
     if (c.empty() || isCLIShim(c)) continue;
-    struct stat st;
-    if (::stat(c.c_str(), &st) != 0) continue;
-    if (!S_ISDIR(st.st_mode)) return c;
+    FileInfo info = statFollow(c);
+    if (!info.ok) continue;
+    if (!info.dir) return c;
     if (lowerASCII(c).ends_with(".app")) return c;
   }
   return "";

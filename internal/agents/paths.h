@@ -21,9 +21,11 @@ bool onPath(std::string_view name);
 bool exists(const std::string& path);
 
 // Wildcard matching. Only path elements containing '*', '?' or '[' are patterns ('*' any
-// run of characters, '?' one character, "[a-z]" / "[^a-z]" classes, '\' escapes the next
-// character); each is matched against the names in its directory, letter case significant,
-// names taken in byte order, and the matches of all directories are concatenated in order.
+// run of characters, '?' one character, "[a-z]" / "[^a-z]" classes, and '\' escaping the
+// next character where it is not the path separator, i.e. not on Windows; '/' separates
+// elements everywhere); each is matched against the names in its directory, letter case
+// significant, names taken in byte order, and the matches of all directories are
+// concatenated in order.
 // A path without wildcards matches itself when it exists (a final link is not followed).
 // A malformed pattern, an unreadable directory or any other I/O error gives no match.
 std::vector<std::string> glob(const std::string& pattern);

@@ -1,15 +1,15 @@
 #include "internal/agents/paths.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "internal/agents/detect_fixture.h"
 #include "internal/base/testutil.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::agents {
 namespace {
@@ -44,15 +44,11 @@ TEST(MatchName, Table) {
       {"[^a-c]x", "dx", true},
       {"[^a-c]x", "ax", false},
       {"[abc]", "c", true},
-      {"[\\]]", "]", true},
-      {"\\*", "*", true},
-      {"\\*", "a", false},
       {"[", "[", false},
       {"[]", "]", false},
       {"[^]", "a", false},
       {"[-a]", "-", false},
       {"[a-]", "a", false},
-      {"a\\", "a", false},
       {"[a", "a", false},
   };
   for (const auto& c : cases) {
@@ -61,11 +57,13 @@ TEST(MatchName, Table) {
 }
 
 TEST(Glob, NamesInByteOrderAcrossDirectories) {
+  // Names that differ only in letter case cannot both exist where the file system ignores
+  // case, so each fixture name is unique without it.
   TempDir t;
-  for (const char* f : {"d/b", "d/a", "d/B", "d/.h", "d/\xc3\xa9", "d/_"}) WriteFile(t.Join(f), "");
-  EXPECT_EQ(glob(t.Join("d/*")), (Paths{t.Join("d/.h"), t.Join("d/B"), t.Join("d/_"), t.Join("d/a"),
+  for (const char* f : {"d/b", "d/a", "d/C", "d/.h", "d/\xc3\xa9", "d/_"}) WriteFile(t.Join(f), "");
+  EXPECT_EQ(glob(t.Join("d/*")), (Paths{t.Join("d/.h"), t.Join("d/C"), t.Join("d/_"), t.Join("d/a"),
                                         t.Join("d/b"), t.Join("d/\xc3\xa9")}));
-  for (const char* f : {"v/2.0/codex.exe", "v/10.0/codex.exe", "v/1.0/codex.exe", "v/1.0/Codex.exe",
+  for (const char* f : {"v/2.0/codex.exe", "v/10.0/codex.exe", "v/1.0/codex.exe", "v/1.5/Codex.exe",
                         "v/3.0/other.exe", "v/file"}) {
     WriteFile(t.Join(f), "");
   }
@@ -73,19 +71,19 @@ TEST(Glob, NamesInByteOrderAcrossDirectories) {
   EXPECT_EQ(
       glob(t.Join("v/*/codex.exe")),
       (Paths{t.Join("v/1.0/codex.exe"), t.Join("v/10.0/codex.exe"), t.Join("v/2.0/codex.exe")}));
-  EXPECT_EQ(glob(t.Join("v/1*/[A-Z]*.exe")), (Paths{t.Join("v/1.0/Codex.exe")}));
+  EXPECT_EQ(glob(t.Join("v/1*/[A-Z]*.exe")), (Paths{t.Join("v/1.5/Codex.exe")}));
   EXPECT_EQ(glob(t.Join("v/*/*.exe")).size(), 5u);
+  // Either separator splits a pattern; the matches are joined the platform's way.
+  EXPECT_EQ(glob(t.path() + "/v/1*/Codex.exe"), (Paths{t.Join("v/1.5/Codex.exe")}));
 }
 
-TEST(Glob, PlainPathsLinksAndErrors) {
+TEST(Glob, PlainPathsAndErrors) {
   TempDir t;
   WriteFile(t.Join("f"), "");
-  ASSERT_EQ(symlink(t.Join("gone").c_str(), t.Join("dangling").c_str()), 0);
+  MakeDirs(t.Join("d"));
   EXPECT_EQ(glob(t.Join("f")), Paths{t.Join("f")});
+  EXPECT_EQ(glob(t.Join("d")), Paths{t.Join("d")});
   EXPECT_EQ(glob(t.Join("missing")), Paths{});
-  // Without wildcards a final link matches itself, even when it leads nowhere.
-  EXPECT_EQ(glob(t.Join("dangling")), Paths{t.Join("dangling")});
-  EXPECT_EQ(glob(t.Join("dang*")), Paths{t.Join("dangling")});
   // A file where a directory should be, a missing directory, malformed patterns: no match.
   EXPECT_EQ(glob(t.Join("f/*")), Paths{});
   EXPECT_EQ(glob(t.Join("nope/*")), Paths{});
@@ -93,31 +91,40 @@ TEST(Glob, PlainPathsLinksAndErrors) {
   EXPECT_EQ(glob(t.Join("*/[")), Paths{});
 }
 
-TEST(Glob, UnreadableDirectoryGivesNoMatch) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: directory permissions are not enforced";
-  TempDir t;
-  WriteFile(t.Join("locked/a"), "");
-  ASSERT_EQ(chmod(t.Join("locked").c_str(), 0), 0);
-  EXPECT_EQ(glob(t.Join("locked/*")), Paths{});
-  chmod(t.Join("locked").c_str(), 0755);
-}
+// Changes into a directory for the life of the object.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDir() { std::filesystem::current_path(old_); }
+  WorkingDir(const WorkingDir&) = delete;
+  WorkingDir& operator=(const WorkingDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 TEST(Glob, RelativePatternsAreTakenFromTheWorkingDirectory) {
   TempDir t;
   WriteFile(t.Join("Packages/Claude_1/x"), "");
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(t.path().c_str()), 0);
-  Paths got = glob("Packages/Claude_*");
-  Paths top = glob("Pack*");
-  ASSERT_EQ(chdir(old), 0);
-  EXPECT_EQ(got, Paths{"Packages/Claude_1"});
+  Paths got, top;
+  {
+    WorkingDir in(t.path());
+    got = glob("Packages/Claude_*");
+    top = glob("Pack*");
+  }
+  EXPECT_EQ(got, Paths{pathx::Join({"Packages", "Claude_1"})});
   EXPECT_EQ(top, Paths{"Packages"});
 }
 
-void setMtime(const std::string& path, time_t sec) {
-  struct timespec times[2] = {{sec, 0}, {sec, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+// Sets a file's modification time to `sec` seconds after a fixed moment.
+void setMtime(const std::string& path, int sec) {
+  using std::filesystem::file_time_type;
+  static const file_time_type anchor = file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::error_code ec;
+  std::filesystem::last_write_time(path, anchor + std::chrono::seconds(sec), ec);
+  ASSERT_FALSE(ec) << path << ": " << ec.message();
 }
 
 TEST(NewestMatch, ModificationTimesDecide) {
@@ -133,10 +140,6 @@ TEST(NewestMatch, ModificationTimesDecide) {
   setMtime(t.Join("3.0/c.exe"), 3000);
   EXPECT_EQ(newestMatch(t.Join("*/c.exe")), t.Join("2.0/c.exe"));
   setMtime(t.Join("10.0/c.exe"), 3000);
-  EXPECT_EQ(newestMatch(t.Join("*/c.exe")), t.Join("10.0/c.exe"));
-  // A match whose information cannot be read is skipped, even when it comes first.
-  MakeDirs(t.Join("0.9"));
-  ASSERT_EQ(symlink(t.Join("gone").c_str(), t.Join("0.9/c.exe").c_str()), 0);
   EXPECT_EQ(newestMatch(t.Join("*/c.exe")), t.Join("10.0/c.exe"));
   EXPECT_EQ(newestMatch(t.Join("none/*/c.exe")), "");
 }
@@ -186,18 +189,15 @@ TEST(FirstGUI, SkipsLaunchersMissingPathsAndPlainDirectories) {
   EXPECT_EQ(firstGUI({}), "");
 }
 
-TEST(Exists, FollowsLinks) {
+TEST(Exists, FilesAndDirectories) {
   TempDir t;
   WriteFile(t.Join("f"), "");
   MakeDirs(t.Join("d"));
-  ASSERT_EQ(symlink(t.Join("f").c_str(), t.Join("to-f").c_str()), 0);
-  ASSERT_EQ(symlink(t.Join("gone").c_str(), t.Join("to-gone").c_str()), 0);
   EXPECT_FALSE(exists(""));
   EXPECT_TRUE(exists(t.Join("f")));
   EXPECT_TRUE(exists(t.Join("d")));
-  EXPECT_TRUE(exists(t.Join("to-f")));
-  EXPECT_FALSE(exists(t.Join("to-gone")));
   EXPECT_FALSE(exists(t.Join("nope")));
+  EXPECT_FALSE(exists(t.Join("f/below")));
 }
 
 TEST(OnPath, OnlyExecutablesOnTheSearchPath) {

@@ -7,21 +7,22 @@
 //   crash      writes a module error to stderr and exits 1 at once
 //   notjson    prints a plain text banner on stdout first
 //   longline   writes a 5 MB line without a line feed
-//   silent     starts a grandchild (its pid written to QX_FAKE_MCP_PID), then never answers
-//              and ignores the end of its input
+//   silent     starts a grandchild (a copy of itself with --sleep; its pid written to
+//              QX_FAKE_MCP_PID), then never answers and ignores the end of its input
 //   toolsfail  answers initialize; tools/list gets a JSON-RPC error
 // When QX_FAKE_MCP_LOG names a file, its arguments and every line it receives are appended
 // there, and "EOF" once its input ends.
-#include <signal.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
+
+#include "internal/mcp/fake_mcp_server.h"
 
 using json = nlohmann::json;
 
@@ -36,6 +37,10 @@ void note(const std::string& line) {
   const std::string path = env("QX_FAKE_MCP_LOG");
   if (path.empty()) return;
   std::ofstream(path, std::ios::app) << line << "\n";
+}
+
+[[noreturn]] void sleepForever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void send(const json& msg) {
@@ -71,6 +76,7 @@ json toolsPage(const std::string& mode, const json& params) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--sleep") sleepForever();
   const std::string mode = env("QX_FAKE_MCP");
   std::string args;
   for (int i = 1; i < argc; ++i) args += std::string(i > 1 ? " " : "") + argv[i];
@@ -83,17 +89,13 @@ int main(int argc, char** argv) {
   if (mode == "notjson") std::cout << "Quorvex MCP server listening on stdio\n" << std::flush;
   if (mode == "longline") {
     std::cout << std::string(5 * 1024 * 1024, 'x') << std::flush;
-    pause();
+    sleepForever();
   }
   if (mode == "silent") {
-    const pid_t child = fork();
-    if (child == 0) {
-      execlp("sleep", "sleep", "300", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const long child = startSleeper();
     std::ofstream(env("QX_FAKE_MCP_PID") + ".tmp") << child << "\n";
     std::rename((env("QX_FAKE_MCP_PID") + ".tmp").c_str(), env("QX_FAKE_MCP_PID").c_str());
-    for (;;) pause();
+    sleepForever();
   }
 
   std::string line;

@@ -1,14 +1,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "internal/base/tempfiles.h"
 #include "internal/base/unique_fd.h"
 #include "internal/mcp/file.h"
 
@@ -16,7 +17,8 @@ namespace quorvex::mcp {
 
 namespace {
 
-// A temporary file that is removed unless Keep() was called.
+// A temporary file beside the target, entered in the process's registry so that the end of
+// the process removes it too; removed unless Keep() was called.
 class TempFile {
  public:
   TempFile() = default;
@@ -26,12 +28,39 @@ class TempFile {
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
-  void Keep() { kept_ = true; }
+
+  // Creates a new file named prefix + six random characters, mode 0600. The name is entered
+  // before the file exists, so no moment leaves it unlisted.
+  Error Create(const std::string& prefix) {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = prefix;
+      for (int i = 0; i < 6; ++i) name += kChars[pick(rng)];
+      if (Error err = entry_.Begin(name); err) return err;
+      fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      int openErr = errno;
+      entry_.Created();
+      if (fd.valid()) {
+        path = std::move(name);
+        return Error();
+      }
+      if (openErr != EEXIST) return SysError(openErr);
+    }
+    return SysError(EEXIST);
+  }
+  void Keep() {
+    kept_ = true;
+    entry_.Release();
+  }
 
   UniqueFd fd;
   std::string path;
 
  private:
+  tempfiles::Entry entry_;  // released after the file is renamed or removed
   bool kept_ = false;
 };
 
@@ -148,10 +177,8 @@ Error replaceFile(const std::string& path, std::string_view data) {
 
   std::string context = "write " + target;
   TempFile tmp;
-  std::string tmpl = dirOf(target) + "/." + baseOf(target) + ".tmp-XXXXXX";
-  tmp.fd.reset(::mkostemp(tmpl.data(), O_CLOEXEC));
-  if (tmp.fd.get() < 0) return SysError(errno, context);
-  tmp.path = tmpl;
+  if (err = tmp.Create(dirOf(target) + "/." + baseOf(target) + ".tmp-"); err)
+    return Error::Wrap(context, err);
   if (err = writeAll(tmp.fd.get(), data); err) return Error::Wrap(context, err);
   if (existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
     // Only a privileged user may hand the file back to its owner; others keep theirs.

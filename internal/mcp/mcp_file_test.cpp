@@ -1,12 +1,11 @@
-#include <dirent.h>
+// The guarantees of the configuration-file writes that hold on every platform: a read-only
+// file is refused, a failure loses nothing and leaves no temporary file, and paths with any
+// characters work.
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 namespace quorvex::mcp {
 namespace {
 
+namespace fs = std::filesystem;
 using testutil::MakeDirs;
 using testutil::ReadFile;
 using testutil::TempDir;
@@ -24,46 +24,58 @@ using testutil::WriteFile;
 
 const std::string kOld = "{\"keep\": true}\n";
 
+fs::path P(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The names in a directory, sorted.
 std::vector<std::string> names(const std::string& dir) {
   std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") out.push_back(n);
-    }
-    closedir(d);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(P(dir), ec)) {
+    std::u8string n = e.path().filename().u8string();
+    out.emplace_back(n.begin(), n.end());
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
-unsigned modeOf(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+bool writable(const std::string& path) {
+  return (fs::status(P(path)).permissions() & fs::perms::owner_write) != fs::perms::none;
 }
 
-bool privileged() {
-  return geteuid() == 0;
-}
+// Changes into a directory for the life of the object.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& dir) : old_(fs::current_path()) {
+    fs::current_path(P(dir));
+  }
+  ~WorkingDir() { fs::current_path(old_); }
+  WorkingDir(const WorkingDir&) = delete;
+  WorkingDir& operator=(const WorkingDir&) = delete;
+
+ private:
+  fs::path old_;
+};
 
 TEST(ConfigFileTest, ReadOnlyFileIsRefusedAndKept) {
-  // Refused even for root: the permission bits say nobody writes it.
+  // Refused whoever runs us (an administrator or root too): the file says nobody writes it.
   TempDir dir;
   std::string path = dir.Join("mcp.json");
   WriteFile(path, kOld, 0444);
   Error err = UpsertCursor(path);
   ASSERT_TRUE(err);
   EXPECT_TRUE(err.Is(EACCES)) << err.text();
-  EXPECT_EQ(err.text(), "open " + path + ": Permission denied");
+  EXPECT_TRUE(err.text().starts_with("open " + path + ": ")) << err.text();
   EXPECT_EQ(ReadFile(path), kOld);
-  EXPECT_EQ(modeOf(path), 0444u);
+  EXPECT_FALSE(writable(path));
   EXPECT_EQ(names(dir.path()), std::vector<std::string>{"mcp.json"});
 }
 
 TEST(ConfigFileTest, DirectoryInTheWayIsTheReadError) {
   TempDir dir;
   std::string path = dir.Join("mcp.json");
-  MakeDirs(path + "/inner");
+  MakeDirs(dir.Join("mcp.json/inner"));
   Error err = UpsertVSCode(path);
   ASSERT_TRUE(err);
   EXPECT_TRUE(err.Is(EISDIR)) << err.text();
@@ -74,14 +86,14 @@ TEST(ConfigFileTest, DirectoryInTheWayIsTheReadError) {
 TEST(ConfigFileTest, FileInPlaceOfAParentDirectory) {
   TempDir dir;
   WriteFile(dir.Join("a"), "x");
-  // Reading through a file is an error of its own, not a missing file.
   Error err = UpsertCursor(dir.Join("a/b/mcp.json"));
   ASSERT_TRUE(err);
   EXPECT_TRUE(err.Is(ENOTDIR)) << err.text();
   // Creating the directories reports the element in the way.
   err = replaceFile(dir.Join("a/b/mcp.json"), "{}\n");
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "mkdir " + dir.Join("a") + ": Not a directory");
+  EXPECT_TRUE(err.Is(ENOTDIR)) << err.text();
+  EXPECT_TRUE(err.text().starts_with("mkdir " + dir.Join("a") + ": ")) << err.text();
   EXPECT_EQ(ReadFile(dir.Join("a")), "x");
 }
 
@@ -89,118 +101,35 @@ TEST(ConfigFileTest, MissingDirectoriesAreCreated) {
   TempDir dir;
   std::string path = dir.Join("x/y/z/mcp.json");
   ASSERT_FALSE(UpsertCursor(path));
-  mode_t mask = umask(022);
-  umask(mask);
-  EXPECT_EQ(modeOf(dir.Join("x/y")), 0755u & ~mask);
-  EXPECT_EQ(modeOf(path), 0644u);
+  EXPECT_TRUE(writable(path));
   EXPECT_EQ(names(dir.Join("x/y/z")), std::vector<std::string>{"mcp.json"});
+  EXPECT_NE(ReadFile(path).find("@quorvex/mcp-server"), std::string::npos);
 }
 
-TEST(ConfigFileTest, PermissionBitsAreKept) {
-  for (unsigned mode : {0600u, 0640u, 0664u, 0200u}) {
+TEST(ConfigFileTest, ProfilePathsWithAnyCharacters) {
+  for (const char* user :
+       {"Zo\xc3\xab \xce\xa9mega", "A & B %PATH% ^!", "\xe6\x97\xa5\xe6\x9c\xac"}) {
     TempDir dir;
-    std::string path = dir.Join("mcp.json");
-    WriteFile(path, kOld, static_cast<int>(mode));
-    if (mode == 0200u && !privileged()) {
-      // Write-only: we cannot read it, so we must not write it either.
-      Error err = UpsertCursor(path);
-      EXPECT_TRUE(err.Is(EACCES)) << err.text();
-      continue;
-    }
-    ASSERT_FALSE(UpsertCursor(path)) << mode;
-    EXPECT_EQ(modeOf(path), mode);
-    EXPECT_NE(ReadFile(path).find("\"keep\": true"), std::string::npos);
+    std::string path = dir.Join(std::string(user) + "/.cursor/mcp.json");
+    WriteFile(path, kOld);
+    ASSERT_FALSE(UpsertCursor(path)) << user;
+    EXPECT_NE(ReadFile(path).find("\"keep\": true"), std::string::npos) << user;
+    EXPECT_NE(ReadFile(path).find("@quorvex/mcp-server"), std::string::npos) << user;
+    EXPECT_EQ(names(dir.Join(std::string(user) + "/.cursor")),
+              std::vector<std::string>{"mcp.json"});
   }
 }
 
-TEST(ConfigFileTest, SymbolicLinkStaysAndItsFileIsReplaced) {
+TEST(ConfigFileTest, BareFileNameInTheWorkingDirectory) {
+  // What a relative home gives: the file is named without any folder. The second write
+  // replaces an existing file, the first creates one.
   TempDir dir;
-  std::string real = dir.Join("real/mcp.json");
-  WriteFile(real, kOld, 0600);
-  MakeDirs(dir.Join("home/.cursor"));
-  // A relative link, through a second link.
-  ASSERT_EQ(symlink("../../real/mcp.json", dir.Join("home/.cursor/hop").c_str()), 0);
-  ASSERT_EQ(symlink("hop", dir.Join("home/.cursor/mcp.json").c_str()), 0);
-  std::string path = dir.Join("home/.cursor/mcp.json");
-  ASSERT_FALSE(UpsertCursor(path));
-  struct stat st;
-  ASSERT_EQ(lstat(path.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_NE(ReadFile(real).find("@quorvex/mcp-server"), std::string::npos);
-  EXPECT_NE(ReadFile(real).find("\"keep\": true"), std::string::npos);
-  EXPECT_EQ(modeOf(real), 0600u);
-  EXPECT_EQ(names(dir.Join("real")), std::vector<std::string>{"mcp.json"});
-  EXPECT_EQ(names(dir.Join("home/.cursor")), (std::vector<std::string>{"hop", "mcp.json"}));
-}
-
-TEST(ConfigFileTest, DanglingLinkGetsItsFileCreated) {
-  TempDir dir;
-  std::string path = dir.Join("mcp.json");
-  ASSERT_EQ(symlink(dir.Join("elsewhere/target.json").c_str(), path.c_str()), 0);
-  ASSERT_FALSE(UpsertCursor(path));
-  struct stat st;
-  ASSERT_EQ(lstat(path.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_NE(ReadFile(dir.Join("elsewhere/target.json")).find("quorvex"), std::string::npos);
-}
-
-TEST(ConfigFileTest, LinkLoopIsAnError) {
-  TempDir dir;
-  std::string path = dir.Join("mcp.json");
-  ASSERT_EQ(symlink("mcp.json", path.c_str()), 0);
-  Error err = UpsertCursor(path);
-  ASSERT_TRUE(err);
-  EXPECT_TRUE(err.Is(ELOOP)) << err.text();
-}
-
-TEST(ConfigFileTest, UnwritableDirectoryLeavesNothingBehind) {
-  if (privileged()) GTEST_SKIP() << "running as root: directory permissions are not enforced";
-  TempDir dir;
-  std::string sub = dir.Join("locked");
-  std::string path = sub + "/mcp.json";
-  WriteFile(path, kOld, 0644);
-  ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
-  Error err = UpsertCursor(path);
-  chmod(sub.c_str(), 0755);
-  ASSERT_TRUE(err);
-  EXPECT_TRUE(err.Is(EACCES)) << err.text();
-  EXPECT_EQ(err.text(), "write " + path + ": Permission denied");
-  EXPECT_EQ(ReadFile(path), kOld);
-  EXPECT_EQ(names(sub), std::vector<std::string>{"mcp.json"});
-}
-
-TEST(ConfigFileTest, UnreadableFileIsTheReadError) {
-  if (privileged()) GTEST_SKIP() << "running as root: file permissions are not enforced";
-  TempDir dir;
-  std::string path = dir.Join("mcp.json");
-  WriteFile(path, kOld, 0000);
-  Error err = UpsertCursor(path);
-  ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "open " + path + ": Permission denied");
-}
-
-// A write that fails half way (here: the file size limit) keeps the old content and leaves
-// no temporary file. Works whoever runs the test.
-TEST(ConfigFileTest, FailedWriteKeepsOldContentAndNoTempFile) {
-  TempDir dir;
-  std::string path = dir.Join("mcp.json");
-  WriteFile(path, kOld);
-  struct sigaction ignore {
-  }, old_action{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  struct rlimit old_limit;
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 40;
-  setrlimit(RLIMIT_FSIZE, &small);
-  Error err = UpsertCursor(path);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
-  ASSERT_TRUE(err);
-  EXPECT_TRUE(err.Is(EFBIG)) << err.text();
-  EXPECT_TRUE(err.text().starts_with("write " + path + ": ")) << err.text();
-  EXPECT_EQ(ReadFile(path), kOld);
+  WorkingDir in(dir.path());
+  ASSERT_FALSE(UpsertCursor("mcp.json"));
+  ASSERT_FALSE(UpsertVSCode("mcp.json"));
+  std::string text = ReadFile(dir.Join("mcp.json"));
+  EXPECT_NE(text.find("\"mcpServers\""), std::string::npos);
+  EXPECT_EQ(text.find("\"servers\""), std::string::npos);  // the file had mcpServers only
   EXPECT_EQ(names(dir.path()), std::vector<std::string>{"mcp.json"});
 }
 
@@ -209,6 +138,9 @@ TEST(ConfigFileTest, ReadWhole) {
   FileContent missing = readWhole(dir.Join("nope"));
   EXPECT_TRUE(missing.missing);
   EXPECT_FALSE(missing.err);
+  FileContent below = readWhole(dir.Join("nope/deeper"));
+  EXPECT_TRUE(below.missing);
+  EXPECT_FALSE(below.err);
   std::string big(300000, 'x');
   WriteFile(dir.Join("big"), big);
   FileContent got = readWhole(dir.Join("big"));

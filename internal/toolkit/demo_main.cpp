@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  auto win = tk::OpenSdlWindow({.title = "Toolkit demo", .minWidthDp = 640, .minHeightDp = 600});
+  auto win = tk::OpenWindow({.title = "Toolkit demo", .minWidthDp = 640, .minHeightDp = 600});
   if (win.err) {
     std::fprintf(stderr, "%s\n", win.err.text().c_str());
     return 1;

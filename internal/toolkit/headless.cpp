@@ -1,7 +1,5 @@
 #include "internal/toolkit/headless.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <utility>
 
@@ -66,11 +64,9 @@ void HeadlessWindow::Frame(const FrameFn& fn) {
   ctx.ops = &ops_;
   ctx.input = &input_;
   fn(ctx);
-  if (image_.width() != width_ || image_.height() != height_) image_ = Surface(width_, height_);
-  cairo_t* cr = cairo_create(image_.get());
-  Render(cr, ops_, background_);
-  cairo_destroy(cr);
-  cairo_surface_flush(image_.get());
+  frame_w_ = width_;
+  frame_h_ = height_;
+  rendered_ = false;
   bool hover_changed = input_.EndFrame(ops_);
   FrameRequest req = NextFrame(ops_, now);
   requested_ = hover_changed || req.now;
@@ -80,6 +76,14 @@ void HeadlessWindow::Frame(const FrameFn& fn) {
     ++frames_;
   }
   cv_.notify_all();
+}
+
+const Surface& HeadlessWindow::surface() const {
+  if (!rendered_) {
+    image_ = RenderImage(ops_, frame_w_, frame_h_, background_);
+    rendered_ = true;
+  }
+  return image_;
 }
 
 int HeadlessWindow::frames() const {

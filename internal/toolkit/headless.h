@@ -3,6 +3,8 @@
 // Two ways to drive it:
 // - Step by step on one thread: feed events (Pointer, Key, Click), run Frame(fn), read the
 //   image (surface(), WritePNG) and what the frame asked for (FrameRequested, cursor).
+//   Frames only lay out and record ops; the last frame is rendered to pixels when surface()
+//   is first asked for after it, so tests of layout, ops and input never render.
 // - As a real event loop: Run(fn) on one thread; Post/Invalidate/Close from others; the loop
 //   runs frames when input or requests arrive, exactly like the SDL window.
 #pragma once
@@ -15,7 +17,7 @@
 #include <variant>
 
 #include "internal/toolkit/input.h"
-#include "internal/toolkit/render_cairo.h"
+#include "internal/toolkit/render.h"
 #include "internal/toolkit/window.h"
 
 namespace quorvex::toolkit {
@@ -40,11 +42,12 @@ class HeadlessWindow : public Window {
   void Key(const KeyEvent& e);
   void Move(PointF p);
   void Click(PointF p);  // move, press, release
-  // Lays out, renders and ends one frame.
+  // Lays out and ends one frame (no rendering).
   void Frame(const FrameFn& fn);
   // Whether the last frame or input since asked for another frame (now or later).
   bool FrameRequested() const { return requested_ || next_at_ns_ != 0; }
-  const Surface& surface() const { return image_; }
+  // The last frame's pixels, rendered on first use after each frame. Same thread as Frame.
+  const Surface& surface() const;
   const Ops& ops() const { return ops_; }
   Cursor cursor() const { return input_.CurrentCursor(); }
   Input& input() { return input_; }
@@ -71,7 +74,9 @@ class HeadlessWindow : public Window {
   std::chrono::steady_clock::time_point time_{};
   Ops ops_;
   Input input_;
-  Surface image_;
+  int frame_w_ = 0, frame_h_ = 0;  // size of the last frame
+  mutable Surface image_;
+  mutable bool rendered_ = true;
   bool requested_ = true;
   int64_t next_at_ns_ = 0;
 

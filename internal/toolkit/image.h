@@ -1,32 +1,39 @@
-// Images: decoded pixels ready to draw (premultiplied ARGB32 inside), shared and immutable.
+// Images: decoded pixels ready to draw, shared and immutable.
+//
+// Pixels are premultiplied ARGB in native-endian 32-bit words (on little-endian machines the
+// bytes are B, G, R, A), rows of width() words with no padding. Every backend draws from
+// this one form; each keeps its own native copy (texture, bitmap) per ImageData as long as
+// the ImageData lives, keyed by id().
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "internal/base/error.h"
 #include "internal/toolkit/geom.h"
 #include "internal/toolkit/ops.h"
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace quorvex::toolkit {
 
 class ImageData {
  public:
-  ~ImageData();
+  // width x height premultiplied ARGB words; pixels.size() must be width * height.
+  ImageData(int width, int height, std::vector<uint32_t> pixels);
   ImageData(const ImageData&) = delete;
   ImageData& operator=(const ImageData&) = delete;
+
   int width() const { return width_; }
   int height() const { return height_; }
-  cairo_surface_t* surface() const { return surface_; }
+  const uint32_t* pixels() const { return pixels_.data(); }
+  // Unique in the process for the life of the program.
+  uint64_t id() const { return id_; }
 
  private:
-  friend class Image;
-  explicit ImageData(cairo_surface_t* s);
-  cairo_surface_t* surface_;
   int width_, height_;
+  std::vector<uint32_t> pixels_;
+  uint64_t id_;
 };
 
 // A drawable image; the empty image (default) draws nothing.
@@ -37,6 +44,8 @@ class Image {
   static Result<Image> DecodePNG(std::span<const unsigned char> png);
   // From non-premultiplied RGBA rows of stride bytes.
   static Image FromRGBA(int width, int height, std::span<const uint8_t> rgba, int stride);
+  // From premultiplied ARGB words (see the top of this file); empty when sizes disagree.
+  static Image FromPremultiplied(int width, int height, std::vector<uint32_t> pixels);
 
   bool empty() const { return data_ == nullptr; }
   int width() const { return data_ ? data_->width() : 0; }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 #include "internal/toolkit/image.h"
+#include "internal/toolkit/render.h"
 #include "internal/toolkit/text.h"
 
 namespace quorvex::toolkit {
@@ -191,12 +191,17 @@ class CairoVisitor : public OpVisitor {
     cairo_new_path(cr_);
     cairo_rectangle(cr_, 0, 0, img->width(), img->height());
     cairo_clip(cr_);
-    cairo_set_source_surface(cr_, img->surface(), 0, 0);
+    // The pixels are only read: cairo takes a mutable pointer for every image surface.
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img->pixels())), CAIRO_FORMAT_ARGB32,
+        img->width(), img->height(), img->width() * 4);
+    cairo_set_source_surface(cr_, src, 0, 0);
     cairo_pattern_t* p = cairo_get_source(cr_);
     cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
     // Pad so the image's own edges stay crisp; the clip above bounds it.
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr_, op.color.a / 255.0);
+    cairo_surface_destroy(src);
     cairo_restore(cr_);
   }
 
@@ -221,49 +226,22 @@ void Render(cairo_t* cr, const Ops& ops, Color background) {
   cairo_restore(cr);
 }
 
-Surface::Surface(int width, int height)
-    : s_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0))) {
+namespace {
+
+// A cairo image surface over a Surface's pixels (not owned).
+cairo_surface_t* Wrap(const Surface& s) {
+  return cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(s.data())), CAIRO_FORMAT_ARGB32,
+      s.width(), s.height(), s.width() * 4);
 }
 
-Surface::Surface(unsigned char* data, int width, int height, int stride)
-    : s_(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride)) {}
-
-Surface::~Surface() {
-  if (s_) cairo_surface_destroy(s_);
-}
-
-Surface::Surface(Surface&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
-
-Surface& Surface::operator=(Surface&& o) noexcept {
-  if (this != &o) {
-    if (s_) cairo_surface_destroy(s_);
-    s_ = std::exchange(o.s_, nullptr);
-  }
-  return *this;
-}
-
-int Surface::width() const {
-  return s_ ? cairo_image_surface_get_width(s_) : 0;
-}
-int Surface::height() const {
-  return s_ ? cairo_image_surface_get_height(s_) : 0;
-}
-
-Color Surface::Pixel(int x, int y) const {
-  if (!s_ || x < 0 || y < 0 || x >= width() || y >= height()) return Color{0, 0, 0, 0};
-  cairo_surface_flush(s_);
-  const unsigned char* row =
-      cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_);
-  uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
-  uint8_t a = px >> 24;
-  if (a == 0) return Color{0, 0, 0, 0};
-  auto un = [a](uint32_t v) { return static_cast<uint8_t>((v * 255 + a / 2) / a); };
-  return Color{un((px >> 16) & 0xff), un((px >> 8) & 0xff), un(px & 0xff), a};
-}
+}  // namespace
 
 Error Surface::WritePNG(const std::string& path) const {
-  if (!s_) return Error("write " + path + ": no image");
-  cairo_status_t st = cairo_surface_write_to_png(s_, path.c_str());
+  if (width() <= 0 || height() <= 0) return Error("write " + path + ": no image");
+  cairo_surface_t* cs = Wrap(*this);
+  cairo_status_t st = cairo_surface_write_to_png(cs, path.c_str());
+  cairo_surface_destroy(cs);
   if (st != CAIRO_STATUS_SUCCESS) {
     return Error("write " + path + ": " + cairo_status_to_string(st));
   }
@@ -272,10 +250,13 @@ Error Surface::WritePNG(const std::string& path) const {
 
 Surface RenderImage(const Ops& ops, int width, int height, Color background) {
   Surface s(width, height);
-  cairo_t* cr = cairo_create(s.get());
+  if (s.width() == 0 || s.height() == 0) return s;
+  cairo_surface_t* cs = Wrap(s);
+  cairo_t* cr = cairo_create(cs);
   Render(cr, ops, background);
   cairo_destroy(cr);
-  cairo_surface_flush(s.get());
+  cairo_surface_flush(cs);
+  cairo_surface_destroy(cs);
   return s;
 }
 

@@ -1,4 +1,5 @@
-// The toolkit: a small immediate-mode GUI on SDL2 + cairo + Pango.
+// The toolkit: a small immediate-mode GUI (SDL2, cairo and Pango on Linux; Win32,
+// Direct2D, DirectWrite and WIC on Windows).
 //
 // Every frame rebuilds the whole picture: a frame function lays out widgets (callables
 // Dimensions(Context&)) that draw into the frame's op list; only interaction state
@@ -10,7 +11,7 @@
 //   namespace tk = quorvex::toolkit;
 //   auto shaper = tk::Shaper::New(fonts);
 //   tk::Clickable ok;
-//   auto win = tk::OpenSdlWindow({.title = "Demo", .widthDp = 400, .heightDp = 300});
+//   auto win = tk::OpenWindow({.title = "Demo", .widthDp = 400, .heightDp = 300});
 //   if (win.err) return 1;
 //   quorvex::Error err = win.value->Run([&](tk::Context& ctx) {
 //     if (ok.Clicked()) win.value->Close();
@@ -40,7 +41,7 @@
 // Headers: geom.h, color.h (values); ops.h (display list, recording); layout.h (Context,
 // Flex, Stack, Inset, Align, Background, Gap); state.h (Clickable, Toggle, List);
 // input.h (event routing); text.h (Shaper, Label); image.h; widgets.h (Fill, Border,
-// Spinner); render_cairo.h; window.h (SDL window); headless.h (in-process window).
+// Spinner); render.h (pixels); window.h (the window); headless.h (in-process window).
 #pragma once
 
 #include "internal/toolkit/color.h"
@@ -50,7 +51,7 @@
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/layout.h"
 #include "internal/toolkit/ops.h"
-#include "internal/toolkit/render_cairo.h"
+#include "internal/toolkit/render.h"
 #include "internal/toolkit/state.h"
 #include "internal/toolkit/text.h"
 #include "internal/toolkit/widgets.h"

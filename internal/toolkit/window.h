@@ -39,9 +39,10 @@ class Window {
   virtual Error Run(const FrameFn& frame) = 0;
 };
 
-// Opens the SDL window (hidden until its first frame is shown). Sizes in dp are converted
-// with the display's scale (Xft.dpi / 96 on X11). Must be called on the thread that will
-// call Run.
-Result<std::unique_ptr<Window>> OpenSdlWindow(const WindowOptions& options);
+// Opens the platform's window: SDL on Linux, Win32 on Windows (the build picks one). It
+// stays hidden until its first frame is drawn. Sizes in dp are converted with the display's
+// scale (Xft.dpi / 96 on X11, the monitor's DPI / 96 on Windows, followed when the window
+// moves to another monitor). Must be called on the thread that will call Run.
+Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options);
 
 }  // namespace quorvex::toolkit

@@ -263,11 +263,13 @@ class SdlWindow : public Window {
     int pitch = 0;
     if (SDL_LockTexture(tex_, nullptr, &pixels, &pitch) != 0) return {SdlError("lock texture")};
     {
-      Surface s(static_cast<unsigned char*>(pixels), w, h, pitch);
-      cairo_t* cr = cairo_create(s.get());
+      cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
+                                                               CAIRO_FORMAT_ARGB32, w, h, pitch);
+      cairo_t* cr = cairo_create(s);
       Render(cr, ops_, background_);
       cairo_destroy(cr);
-      cairo_surface_flush(s.get());
+      cairo_surface_flush(s);
+      cairo_surface_destroy(s);
     }
     SDL_UnlockTexture(tex_);
     SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
@@ -308,7 +310,7 @@ class SdlWindow : public Window {
 
 }  // namespace
 
-Result<std::unique_ptr<Window>> OpenSdlWindow(const WindowOptions& options) {
+Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options) {
   auto w = std::make_unique<SdlWindow>();
   if (Error err = w->Open(options)) return {nullptr, err};
   return {std::move(w), {}};

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,9 +56,9 @@ TEST(HeadlessRun, SpinnerKeepsFramesComing) {
   t.join();
 }
 
-TEST(SdlWindow, RunsFramesOnRequestsFromOtherThreads) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  auto opened = OpenSdlWindow(
+// The platform window (SDL with its dummy driver here, a real Win32 window on Windows).
+TEST(PlatformWindow, RunsFramesOnRequestsFromOtherThreads) {
+  auto opened = OpenWindow(
       {.title = "test", .widthDp = 200, .heightDp = 100, .minWidthDp = 100, .minHeightDp = 50});
   ASSERT_TRUE(opened.err.ok()) << opened.err.text();
   Window& win = *opened.value;

@@ -1,10 +1,12 @@
 #include <unistd.h>
 
+#include "internal/base/tempfiles.h"
 #include "internal/ui/exit.h"
 
 namespace quorvex::ui {
 
 void osExit(int code) {
+  tempfiles::RemoveAll();
   _exit(code);
 }
 

@@ -1,55 +1,15 @@
 #include "internal/ui/theme.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "assets/assets.h"
+#include "internal/toolkit/font_file.h"
 
 namespace quorvex::ui {
-namespace {
-
-// Owns a FreeType library handle for the length of one parse.
-class ftLibrary {
- public:
-  ftLibrary() {
-    if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
-  }
-  ~ftLibrary() {
-    if (lib_ != nullptr) FT_Done_FreeType(lib_);
-  }
-  ftLibrary(const ftLibrary&) = delete;
-  ftLibrary& operator=(const ftLibrary&) = delete;
-  FT_Library get() const { return lib_; }
-
- private:
-  FT_Library lib_ = nullptr;
-};
-
-// Opens face index of file; null when it does not parse.
-FT_Face openFace(FT_Library lib, std::span<const unsigned char> file, FT_Long index) {
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, file.data(), static_cast<FT_Long>(file.size()), index, &face) != 0)
-    return nullptr;
-  return face;
-}
-
-}  // namespace
 
 std::vector<Face> parseFaces(std::span<const std::span<const unsigned char>> files) {
   std::vector<Face> out;
-  ftLibrary lib;
-  if (lib.get() == nullptr) return out;
   for (const auto& file : files) {
-    if (file.empty()) continue;
-    FT_Face first = openFace(lib.get(), file, 0);
-    if (first == nullptr) continue;
-    FT_Long count = first->num_faces;
-    FT_Done_Face(first);
-    for (FT_Long i = 0; i < count; ++i) {
-      FT_Face f = openFace(lib.get(), file, i);
-      if (f == nullptr) continue;
-      out.push_back(Face{file, static_cast<int>(i), f->family_name ? f->family_name : ""});
-      FT_Done_Face(f);
+    for (const toolkit::FontFace& f : toolkit::ParseFontFile(file)) {
+      out.push_back(Face{file, f.index, f.family});
     }
   }
   return out;

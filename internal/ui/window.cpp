@@ -222,7 +222,7 @@ void Run(const Hooks& hooks) {
   // Host and window live until the process ends: hook threads may still use them when the
   // loop returns, and the process ends through osExit without unwinding.
   auto* h = new Host();
-  auto win = tk::OpenSdlWindow(windowOptions());
+  auto win = tk::OpenWindow(windowOptions());
   if (win.err || win.value == nullptr) osExit(1);
   tk::Window* w = win.value.release();
   h->SetWindow(new windowInvalidator(w));

@@ -81,7 +81,11 @@ void screenFrame(benchmark::State& state, const screenCase& sc, float scale) {
   tk::HeadlessWindow win(ui::windowOptions(), scale);
   ui::frameLoop frame(win, host, hooks, theme);
   win.Frame(std::ref(frame));  // warm the text and image caches
-  for (auto _ : state) win.Frame(std::ref(frame));
+  benchmark::DoNotOptimize(win.surface().data());
+  for (auto _ : state) {
+    win.Frame(std::ref(frame));
+    benchmark::DoNotOptimize(win.surface().data());  // frames render only when asked
+  }
 }
 
 void BM_FirstFrame(benchmark::State& state) {
@@ -91,6 +95,7 @@ void BM_FirstFrame(benchmark::State& state) {
     tk::HeadlessWindow win(ui::windowOptions(), 1);
     ui::frameLoop frame(win, host, hooks, ui::newTheme());
     win.Frame(std::ref(frame));
+    benchmark::DoNotOptimize(win.surface().data());
   }
 }
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);

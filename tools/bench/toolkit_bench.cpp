@@ -18,7 +18,7 @@ void BM_RepresentativeFrame(benchmark::State& state) {
   win.Move({200, 200});
   for (auto _ : state) {
     win.Frame(frame);
-    benchmark::DoNotOptimize(win.surface().get());
+    benchmark::DoNotOptimize(win.surface().data());
   }
 }
 BENCHMARK(BM_RepresentativeFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -28,7 +28,7 @@ void BM_ColdFirstFrame(benchmark::State& state) {
     auto scene = tk::demo::Scene::FromAssets();
     tk::HeadlessWindow win(tk::WindowOptions{.title = "bench"}, 1);
     win.Frame([&](tk::Context& ctx) { scene->Frame(ctx); });
-    benchmark::DoNotOptimize(win.surface().get());
+    benchmark::DoNotOptimize(win.surface().data());
   }
 }
 BENCHMARK(BM_ColdFirstFrame)->Unit(benchmark::kMillisecond);

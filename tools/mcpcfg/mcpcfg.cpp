@@ -6,10 +6,16 @@
 //   quorvex-mcpcfg claude-desktop FILE NPX_PATH
 //
 // Exit status 0 on success; 1 with the error on one line on stderr; 2 on wrong arguments.
+// Stopped by Ctrl-C, SIGTERM or SIGHUP (on Windows: a console control event), it removes its
+// temporary file first and then ends as that request would have; the file keeps its old or
+// its new content.
+#include "tools/mcpcfg/mcpcfg.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "internal/base/tempfiles.h"
 #include "internal/mcp/mcp.h"
 
 namespace {
@@ -33,17 +39,22 @@ std::string oneLine(std::string text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int mcpcfgMain(const std::vector<std::string>& args) {
+  size_t argc = args.size();
   if (argc < 3) return usage();
-  std::string_view what = argv[1];
-  std::string file = argv[2];
-  quorvex::Error err;
+  std::string_view what = args[1];
+  const std::string& file = args[2];
+  quorvex::Error err = quorvex::tempfiles::InstallRemovalOnSignals();
+  if (err) {
+    std::fprintf(stderr, "%s\n", oneLine(err.text()).c_str());
+    return 1;
+  }
   if (what == "cursor" && argc == 3) {
     err = quorvex::mcp::UpsertCursor(file);
   } else if (what == "vscode" && argc == 3) {
     err = quorvex::mcp::UpsertVSCode(file);
   } else if (what == "claude-desktop" && argc == 4) {
-    err = quorvex::mcp::UpsertClaudeDesktop(file, argv[3]);
+    err = quorvex::mcp::UpsertClaudeDesktop(file, args[3]);
   } else {
     return usage();
   }

@@ -1,0 +1,28 @@
+// Helpers shared by the Windows backend files (never included elsewhere): COM set-up per
+// thread, HRESULTs as Errors, and UTF-8 to UTF-16.
+#pragma once
+
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+
+namespace quorvex::toolkit::win {
+
+template <typename T>
+using ComPtr = Microsoft::WRL::ComPtr<T>;
+
+// Makes sure COM is initialised on the calling thread (once per thread; a thread that
+// already chose its own apartment keeps it).
+void EnsureCom();
+
+// "context: <system message> (0xXXXXXXXX)".
+Error HrError(std::string_view context, HRESULT hr);
+
+// UTF-8 to UTF-16; invalid sequences become U+FFFD.
+std::wstring Wide(std::string_view s);
+
+}  // namespace quorvex::toolkit::win

@@ -5,32 +5,46 @@
 #include <filesystem>
 
 #include "internal/base/env.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
 #include "internal/claude/claude_internal.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::claude {
 namespace {
 
+using testutil::Answering;
+using testutil::FakeAnswer;
+using testutil::FakeTool;
 using testutil::ReadLines;
-using testutil::ShellQuote;
-using testutil::WriteRecordingTool;
-using testutil::WriteScript;
+using testutil::WriteFakeTool;
 using Lines = std::vector<std::string>;
+
+// npm and claude are .cmd scripts on Windows.
+FakeTool Cmd(FakeTool tool) {
+  tool.cmd = true;
+  return tool;
+}
 
 class ClaudeTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
-  void SetUp() override { testutil::MakeDirs(home()); }
+  void SetUp() override { testutil::MakeDirs(pathx::homeDir()); }
   // A fake npm: `root -g` prints `root`; `install` logs, prints `out`, exits with `code` and,
   // on success, drops a claude launcher into the --prefix bin directory (if any).
   void FakeNPM(const std::string& root, const std::string& out = "", int code = 0) {
-    Tool("npm", "if [ \"$1\" = root ]; then echo " + ShellQuote(root) +
-                    "; exit 0; fi\n"
-                    "printf '%s' " +
-                    ShellQuote(out) + "\n[ " + std::to_string(code) + " = 0 ] || exit " +
-                    std::to_string(code) +
-                    "\nif [ \"$3\" = --prefix ]; then printf '#!/bin/sh\\n' > \"$4/bin/claude\"; "
-                    "/bin/chmod +x \"$4/bin/claude\"; fi\n");
+    FakeTool npm = Cmd(Answering(log()));
+    npm.answers[0] = FakeAnswer::When(1, "root").Out(root + "\n");
+    if (code == 0) {
+      npm.answers.push_back(
+          FakeAnswer::When(3, "--prefix")
+              .Out(out)
+              .Install(std::string("{4}") + pathx::kSep + "bin", "claude", Cmd(FakeTool())));
+    }
+    npm.answers.push_back(FakeAnswer().Out(out).Code(code));
+    WriteFakeTool(bin(), "npm", npm);
   }
+  // The path Install must use for the per-user npm prefix.
+  std::string Prefix() const { return pathx::Join({pathx::homeDir(), ".local"}); }
   Error Install() {
     return claude::Install([this](const std::string& l) { progress_.push_back(l); });
   }
@@ -43,10 +57,10 @@ const std::string kPluginUser = "claude\tplugin\tinstall\tquorvex-mcp@quorvex\t-
 const std::string kPluginPlain = "claude\tplugin\tinstall\tquorvex-mcp@quorvex";
 
 TEST_F(ClaudeTest, ToolsPresentOnlyRegistersThePlugin) {
-  WriteRecordingTool(bin(), "git", log());
-  WriteRecordingTool(bin(), "claude", log());
-  WriteRecordingTool(bin(), "winget", log());
-  WriteRecordingTool(bin(), "npm", log());
+  WriteFakeTool(bin(), "git", Answering(log()));
+  WriteFakeTool(bin(), "claude", Cmd(Answering(log())));
+  WriteFakeTool(bin(), "winget", Answering(log()));
+  WriteFakeTool(bin(), "npm", Cmd(Answering(log())));
   EXPECT_TRUE(Install().ok());
   EXPECT_EQ(ReadLines(log()), (Lines{kMarketplaceAdd, kPluginUser}));
   EXPECT_EQ(progress_,
@@ -54,38 +68,40 @@ TEST_F(ClaudeTest, ToolsPresentOnlyRegistersThePlugin) {
 }
 
 TEST_F(ClaudeTest, MarketplaceAndPluginAnswers) {
-  WriteRecordingTool(bin(), "git", log());
+  WriteFakeTool(bin(), "git", Answering(log()));
   struct Case {
-    std::string name, script;
+    std::string name;
+    std::vector<FakeAnswer> answers;
     Lines calls;
     std::string err;  // "" = success; otherwise a text the error must contain
   } cases[] = {
       {"marketplace already added",
-       "[ \"$2\" = marketplace ] && { echo 'Marketplace ALREADY installed'; exit 1; }\nexit 0\n",
+       {FakeAnswer::When(2, "marketplace").Out("Marketplace ALREADY installed\n").Code(1)},
        {kMarketplaceAdd, kPluginUser},
        ""},
       {"marketplace fails",
-       "[ \"$2\" = marketplace ] && { echo 'network down'; exit 1; }\nexit 0\n",
+       {FakeAnswer::When(2, "marketplace").Out("network down\n").Code(1)},
        {kMarketplaceAdd},
        "marketplace add quorvex/quorvex-agent-kit: exit status 1\nnetwork down"},
       {"no --scope in an older CLI",
-       "case \"$*\" in *--scope*) echo \"error: unknown option '--scope'\"; exit 1;; esac\nexit "
-       "0\n",
+       {FakeAnswer().Has("--scope").Out("error: unknown option '--scope'\n").Code(1)},
        {kMarketplaceAdd, kPluginUser, kPluginPlain},
        ""},
       {"retry without scope fails too",
-       "case \"$*\" in *--scope*) echo 'Unknown flag: --scope'; exit 1;; esac\n"
-       "[ \"$2\" = install ] && { echo 'boom'; exit 2; }\nexit 0\n",
+       {FakeAnswer().Has("--scope").Out("Unknown flag: --scope\n").Code(1),
+        FakeAnswer::When(2, "install").Out("boom\n").Code(2)},
        {kMarketplaceAdd, kPluginUser, kPluginPlain},
        "plugin install quorvex-mcp@quorvex: exit status 2\nboom"},
       {"plugin already installed is an error",
-       "[ \"$2\" = install ] && { echo 'plugin already installed'; exit 1; }\nexit 0\n",
+       {FakeAnswer::When(2, "install").Out("plugin already installed\n").Code(1)},
        {kMarketplaceAdd, kPluginUser},
        "--scope user: exit status 1\nplugin already installed"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(log());
-    Tool("claude", c.script);
+    FakeTool claude = Cmd(Answering(log()));
+    claude.answers = c.answers;
+    WriteFakeTool(bin(), "claude", claude);
     Error err = Install();
     EXPECT_EQ(ReadLines(log()), c.calls) << c.name;
     if (c.err.empty()) {
@@ -97,28 +113,27 @@ TEST_F(ClaudeTest, MarketplaceAndPluginAnswers) {
 }
 
 TEST_F(ClaudeTest, GitInstall) {
-  WriteRecordingTool(bin(), "claude", log());
+  WriteFakeTool(bin(), "claude", Cmd(Answering(log())));
   EXPECT_EQ(Install().text(), "install Git from https://git-scm.com/download/win");
   EXPECT_EQ(progress_, Lines{"Installing Git…"});
 
   // winget runs but git stays out of reach.
-  WriteRecordingTool(bin(), "winget", log());
+  WriteFakeTool(bin(), "winget", Answering(log()));
   EXPECT_EQ(Install().text(),
             "git is not on PATH. Install Git from https://git-scm.com and run the installer again");
   EXPECT_EQ(ReadLines(log()), Lines{"winget\tinstall\t-e\t--id\tGit.Git\t--accept-package-"
                                     "agreements\t--accept-source-agreements"});
 
   // winget puts git where Refresh looks.
-  std::string gitcmd = env::Get("ProgramFiles") + "/Git/cmd";
-  WriteScript(bin(), "winget",
-              "/bin/mkdir -p " + ShellQuote(gitcmd) + "\nprintf '#!/bin/sh\\n' > " +
-                  ShellQuote(gitcmd + "/git") + "\n/bin/chmod +x " + ShellQuote(gitcmd + "/git") +
-                  "\n");
+  FakeTool winget;
+  winget.answers.push_back(
+      FakeAnswer().Install(pathx::Join({env::Get("ProgramFiles"), "Git", "cmd"}), "git", {}));
+  WriteFakeTool(bin(), "winget", winget);
   EXPECT_TRUE(Install().ok());
 }
 
 TEST_F(ClaudeTest, ClaudeCLIInstall) {
-  WriteRecordingTool(bin(), "git", log());
+  WriteFakeTool(bin(), "git", Answering(log()));
   EXPECT_EQ(Install().text(), "npm not found; Node.js 20+ is required");
   EXPECT_EQ(progress_, Lines{"Installing Claude Code CLI…"});
 
@@ -133,8 +148,7 @@ TEST_F(ClaudeTest, ClaudeCLIInstall) {
 }
 
 TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
-  std::string npm = bin() + "/npm";
-  std::string prefix = home() + "/.local";
+  std::string prefix = Prefix();
   std::string writable = Join("global");
   // Under a regular file nothing can be created, whoever runs the test.
   testutil::WriteFile(Join("file"), "x");
@@ -167,7 +181,7 @@ TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
   for (const Case& c : cases) {
     std::filesystem::remove(log());
     FakeNPM(c.root, c.out, c.code);
-    Error err = installClaudeCLI(npm);
+    Error err = installClaudeCLI(pathx::LookPath("npm").value);
     Lines installs;
     for (const std::string& l : ReadLines(log())) {
       if (l.rfind("npm\tinstall", 0) == 0) installs.push_back(l);
@@ -175,33 +189,37 @@ TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
     EXPECT_EQ(installs, c.installs) << c.name;
     EXPECT_EQ(err.ok(), c.ok) << c.name << ": " << err.text();
   }
-  EXPECT_TRUE(std::filesystem::is_directory(prefix + "/bin"));
+  EXPECT_TRUE(std::filesystem::is_directory(pathx::Join({prefix, "bin"})));
 }
 
 TEST_F(ClaudeTest, UserPrefixInstallMakesClaudeReachable) {
-  WriteRecordingTool(bin(), "git", log());
+  WriteFakeTool(bin(), "git", Answering(log()));
   testutil::WriteFile(Join("file"), "x");
   FakeNPM(Join("file/root"));
   // The fake launcher lands in HOME/.local/bin, which Refresh puts on PATH.
   EXPECT_TRUE(Install().ok());
-  EXPECT_EQ(ReadLines(log()), (Lines{"npm\troot\t-g", "npm\tinstall\t-g\t--prefix\t" + home() +
-                                                          "/.local\t@anthropic-ai/claude-code"}));
+  EXPECT_EQ(ReadLines(log()), (Lines{"npm\troot\t-g", "npm\tinstall\t-g\t--prefix\t" + Prefix() +
+                                                          "\t@anthropic-ai/claude-code"}));
 }
 
 TEST_F(ClaudeTest, UserNPMPrefix) {
   Result<std::string> p = userNPMPrefix();
   EXPECT_TRUE(p.err.ok()) << p.err.text();
-  EXPECT_EQ(p.value, home() + "/.local");
-  EXPECT_TRUE(std::filesystem::is_directory(home() + "/.local/bin"));
+  EXPECT_EQ(p.value, Prefix());
+  EXPECT_TRUE(std::filesystem::is_directory(pathx::Join({Prefix(), "bin"})));
 
+  // The home variable of either platform.
+  const auto setHome = [this](const std::string& dir) {
+    for (const char* var : {"HOME", "USERPROFILE"}) env().Set(var, dir);
+  };
   testutil::TempDir other;
-  env().Set("HOME", other.path());
+  setHome(other.path());
   testutil::WriteFile(other.Join(".local"), "not a directory");
   p = userNPMPrefix();
   EXPECT_EQ(p.err.text().rfind("cannot create " + other.Join(".local") + ": ", 0), 0u)
       << p.err.text();
 
-  env().Unset("HOME");
+  for (const char* var : {"HOME", "USERPROFILE"}) env().Unset(var);
   EXPECT_TRUE(userNPMPrefix().err);
 }
 

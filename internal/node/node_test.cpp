@@ -5,14 +5,16 @@
 #include <cstdlib>
 
 #include "internal/base/env.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
 #include "internal/pathx/pathx.h"
 
 namespace quorvex::node {
 namespace {
 
+using testutil::Answering;
 using testutil::ReadLines;
-using testutil::WriteRecordingTool;
+using testutil::WriteFakeTool;
 
 // A machine of its own: every directory Refresh may put on PATH lives in the temp dir, and
 // PATH holds only the fake tools.
@@ -34,7 +36,7 @@ TEST_F(NodeTest, Has20ReadsTheWholeMajorNumber) {
       {"v22.1.0\n", 1, false, ""},
   };
   for (const Case& c : cases) {
-    WriteRecordingTool(bin(), "node", log(), c.out, c.code);
+    WriteFakeTool(bin(), "node", Answering(log(), c.out, c.code));
     Probe p = Has20();
     EXPECT_EQ(p.ok, c.ok) << c.out;
     EXPECT_EQ(p.text, c.text) << c.out;
@@ -49,8 +51,8 @@ TEST_F(NodeTest, Has20WithoutNode) {
 }
 
 TEST_F(NodeTest, EnsureWithNodePresentRunsNoWinget) {
-  WriteRecordingTool(bin(), "node", log(), "v20.11.1\n");
-  WriteRecordingTool(bin(), "winget", log());
+  WriteFakeTool(bin(), "node", Answering(log(), "v20.11.1\n"));
+  WriteFakeTool(bin(), "winget", Answering(log()));
   std::vector<std::string> lines;
   EXPECT_TRUE(Ensure([&](const std::string& l) { lines.push_back(l); }).ok());
   EXPECT_TRUE(lines.empty());
@@ -59,11 +61,10 @@ TEST_F(NodeTest, EnsureWithNodePresentRunsNoWinget) {
 
 TEST_F(NodeTest, EnsureInstallsThroughWingetIntoProgramFiles) {
   // winget "installs" Node.js where Refresh looks for it.
-  std::string nodejs = env::Get("ProgramFiles") + "/nodejs";
-  std::string node = testutil::ShellQuote(nodejs + "/node");
-  Tool("winget", "/bin/mkdir -p " + testutil::ShellQuote(nodejs) +
-                     "\n/bin/printf '#!/bin/sh\\necho v22.3.0\\n' > " + node + "\n/bin/chmod +x " +
-                     node + "\n");
+  testutil::FakeTool winget = Answering(log());
+  winget.answers[0].Install(pathx::Join({env::Get("ProgramFiles"), "nodejs"}), "node",
+                            Answering("", "v22.3.0\n"));
+  WriteFakeTool(bin(), "winget", winget);
   std::vector<std::string> lines;
   EXPECT_TRUE(Ensure([&](const std::string& l) { lines.push_back(l); }).ok());
   EXPECT_EQ(lines, std::vector<std::string>{"Installing Node.js 20+…"});
@@ -80,15 +81,15 @@ TEST_F(NodeTest, EnsureFailures) {
   EXPECT_EQ(err.text(), "winget is missing. Install Node.js 20+ from https://nodejs.org");
 
   // winget fails: its Run error, with the command line and the tool's output.
-  std::string winget = WriteRecordingTool(bin(), "winget", log(), "no source", 3);
+  WriteFakeTool(bin(), "winget", Answering(log(), "no source", 3));
   err = Ensure(noop);
-  EXPECT_EQ(err.text(), winget +
+  EXPECT_EQ(err.text(), pathx::LookPath("winget").value +
                             " install -e --id OpenJS.NodeJS.LTS --accept-package-agreements "
                             "--accept-source-agreements: exit status 3\nno source");
 
   // winget succeeds but Node.js lands nowhere we look, or is too old.
-  WriteRecordingTool(bin(), "winget", log());
-  WriteRecordingTool(bin(), "node", log(), "v18.19.0");
+  WriteFakeTool(bin(), "winget", Answering(log()));
+  WriteFakeTool(bin(), "node", Answering(log(), "v18.19.0"));
   err = Ensure(noop);
   EXPECT_EQ(err.text(),
             "Node.js 20+ is not on PATH yet. Close this installer and run it again.\n\nIf Node "

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "internal/run/piped.h"
 #include "internal/run/run.h"
@@ -15,6 +16,20 @@ namespace {
 using namespace std::chrono_literals;
 using testutil::Exists;
 using testutil::ReadFile;
+
+// Field n (1-based) of /proc/PID/stat; "" when the process is gone.
+std::string statField(int pid, int n) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  for (int i = 0; i < n && f >> field; ++i) {
+  }
+  return f ? field : std::string();
+}
+
+bool gone(int pid) {
+  const std::string state = statField(pid, 3);
+  return state.empty() || state == "Z" || state == "X";
+}
 
 class PipedTest : public RunFixture {
  protected:

@@ -1,16 +1,10 @@
-// Real child processes: arguments, streams, environment, process groups, kills and detached
-// starts.
+// Real child processes against fake tools, on every platform: arguments, kills, detached
+// starts, pipes held by grandchildren, and runs on many threads.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <string.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
-#include "internal/base/env.h"
+#include "internal/base/testutil_process.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run.h"
 #include "internal/run/run_internal.h"
@@ -20,172 +14,125 @@ namespace quorvex::run {
 namespace {
 
 using testutil::Exists;
-using testutil::ReadFile;
+using testutil::FakeAnswer;
+using testutil::FakeTool;
+using testutil::ReadLines;
 
-int zombieChildren() {
-  int n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const int pid = std::stoi(name);
-    if (statField(pid, 4) == std::to_string(getpid()) && statField(pid, 3) == "Z") ++n;
+class ProcessTest : public RunFixture {
+ protected:
+  std::string log_ = dir_.Join("calls.log");
+
+  FakeTool Recording(FakeAnswer a = {}) {
+    FakeTool t;
+    t.log = log_;
+    t.answers.push_back(std::move(a));
+    return t;
   }
-  return n;
-}
-
-// Targets of this process's open descriptors ("pipe:[123]", "anon_inode:[pidfd]", paths).
-std::vector<std::string> ownDescriptors() {
-  std::vector<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const auto target = std::filesystem::read_symlink(entry.path(), ec);
-    if (!ec) out.push_back(target.string());
+  int PidIn(const std::string& file) {
+    const std::vector<std::string> lines = ReadLines(file);
+    return lines.empty() ? 0 : std::stoi(lines[0]);
   }
-  return out;
-}
+};
 
-std::vector<std::string> splitNul(const std::string& s) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  for (size_t j; (j = s.find('\0', i)) != std::string::npos; i = j + 1) {
-    out.push_back(s.substr(i, j - i));
-  }
-  return out;
-}
-
-class ProcessTest : public RunFixture {};
+// What the call log can show: arguments without tabs and line breaks.
+const std::vector<std::string> kHostile = {"",
+                                           "two words",
+                                           "  ",
+                                           "'single'",
+                                           "a & b | c",
+                                           "100%",
+                                           "%PATH%",
+                                           "^caret",
+                                           "!bang!",
+                                           "$HOME",
+                                           "`id`",
+                                           "$(id)",
+                                           "back\\",
+                                           "x\\\\",
+                                           "*",
+                                           "?",
+                                           "-",
+                                           "--flag=x y",
+                                           "\u00fc\u65e5\u672c\U0001F389",
+                                           ";",
+                                           "<>",
+                                           "#hash",
+                                           "a=b",
+                                           "(x)",
+                                           "x,y",
+                                           "C:\\A & B %PATH% ^!"};
 
 TEST_F(ProcessTest, EveryArgumentArrivesAsOneItem) {
-  Script("argv",
-         "out=$1; shift\n"
-         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.tmp\"\n"
-         "mv \"$out.tmp\" \"$out\"\n");
-  const std::vector<std::string> hostile = {
-      "",          "two words", "  ",         "'single'",  "\"double\"", "\"unbalanced",
-      "a & b | c", "100%",      "%PATH%",     "^caret",    "!bang!",     "$HOME",
-      "`id`",      "$(id)",     "back\\",     "tab\there", "line\nbr",   "*",
-      "?",         "-",         "--flag=x y", "ü日本🎉",    "\xff\xfe",   ";",
-      "<>",        "#hash",     "a=b",        "\\\"\\"};
+  for (bool cmd : {false, true}) {
+    std::remove(log_.c_str());
+    Fake("argv", Recording(), cmd);
+    std::vector<std::string> args = kHostile;
+    // Wine's cmd.exe expands %NAME% again inside a script's %*, which Windows' does not.
+    if (cmd && testutil::UnderWine()) {
+      std::erase_if(args, [](const std::string& a) { return a.find('%') != std::string::npos; });
+    }
+    ASSERT_TRUE(run::Run("argv", args).ok()) << cmd;
+    std::string want = "argv";
+    for (const std::string& a : args) want += "\t" + a;
+    EXPECT_EQ(ReadLines(log_), std::vector<std::string>{want}) << cmd;
 
-  const std::string hidden = dir_.Join("hidden");
-  std::vector<std::string> args = {hidden};
-  args.insert(args.end(), hostile.begin(), hostile.end());
-  ASSERT_TRUE(run::Run("argv", args).ok());
-  EXPECT_EQ(splitNul(ReadFile(hidden)), hostile);
-
-  const std::string detached = dir_.Join("detached");
-  args[0] = detached;
-  ASSERT_TRUE(StartVisible("argv", args).ok());
-  ASSERT_TRUE(Eventually([&] { return Exists(detached); }));
-  EXPECT_EQ(splitNul(ReadFile(detached)), hostile);
+    std::remove(log_.c_str());
+    ASSERT_TRUE(StartVisible("argv", args).ok());
+    ASSERT_TRUE(Eventually([&] { return !ReadLines(log_).empty(); }));
+    EXPECT_EQ(ReadLines(log_), std::vector<std::string>{want}) << cmd;
+  }
 }
 
 TEST_F(ProcessTest, MegabytesOnBothStreamsDoNotDeadlock) {
-  Script("flood",
-         "head -c 3000000 /dev/zero | tr '\\0' o &\n"
-         "head -c 3000000 /dev/zero | tr '\\0' e >&2\n"
-         "wait\nexit \"$1\"\n");
-  Cmd both = Command("flood", {"0"});
+  const std::string out(1 << 20, 'o'), err(1 << 20, 'e');
+  Fake("flood", Recording(FakeAnswer().Out(out).Err(err)));
+  Cmd both = Command("flood", {});
   both.out = both.err = Sink::kCapture;
   ASSERT_TRUE(both.Start().ok());
   EXPECT_TRUE(both.Wait().ok());
-  EXPECT_EQ(both.output().size(), 6000000u);
-  EXPECT_EQ(std::count(both.output().begin(), both.output().end(), 'e'), 3000000);
+  EXPECT_EQ(both.output(), out + err);
 
-  Result<std::string> out = Output("flood", {"0"});
-  EXPECT_TRUE(out.err.ok());
-  EXPECT_EQ(out.value, std::string(3000000, 'o'));
-
-  Error err = run::Run("flood", {"5"});
-  EXPECT_EQ(err.Cause().text(), "exit status 5");
-  EXPECT_EQ(err.text().size(), std::string("flood 5: exit status 5\n").size() + 1200 + 3);
+  Result<std::string> only = Output("flood", {});
+  EXPECT_TRUE(only.err.ok());
+  EXPECT_EQ(only.value, out);
 }
 
-TEST_F(ProcessTest, BackgroundGrandchildHoldingThePipeDoesNotHoldUsUp) {
-  Script("spawner", "sleep 120 &\necho $!\n");
-  Result<std::string> out = Output("spawner", {});
-  ASSERT_TRUE(out.err.ok());
-  ASSERT_FALSE(out.value.empty());
-  kill(std::stoi(out.value), SIGKILL);
-}
-
-TEST_F(ProcessTest, ChildGetsEnvironmentSnapshotNullStdinAndNoStrayDescriptors) {
-  Script("probe",
-         "printf '%s|%s|' \"$QX_PROBE\" \"$PATH\"\n"
-         "readlink /proc/$$/fd/0\n"
-         "for f in /proc/$$/fd/*; do readlink \"$f\" || :; done\n");
-  env_.Set("QX_PROBE", "before");
-  env_.Set("PATH", bin_ + ":/usr/bin:/bin:/quorvex-extra");
-  Cmd cmd = Command("probe", {});
-  env_.Set("QX_PROBE", "after");
-  cmd.out = cmd.err = Sink::kCapture;
-
-  // Another running child: the descriptors we hold for it (its pipe, its pidfd) must not
-  // leak into the probe. Whatever this test process inherited itself is not ours to judge.
-  const std::vector<std::string> before = ownDescriptors();
-  Cmd other = Command("sleep", {"60"});
-  other.out = Sink::kCapture;
-  ASSERT_TRUE(other.Start().ok());
-  std::vector<std::string> ours;
-  for (const std::string& d : ownDescriptors()) {
-    if (std::find(before.begin(), before.end(), d) == before.end()) ours.push_back(d);
-  }
-  EXPECT_FALSE(ours.empty());
-
-  ASSERT_TRUE(cmd.Start().ok());
-  ASSERT_TRUE(cmd.Wait().ok());
-  KillTree(other);
-  EXPECT_EQ(other.Wait().text(), "signal: killed");
-
-  const std::string& out = cmd.output();
-  EXPECT_EQ(out.rfind("before|" + bin_ + ":/usr/bin:/bin:/quorvex-extra|/dev/null\n", 0), 0u)
-      << out;
-  std::istringstream lines(out.substr(out.find('\n') + 1));
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_EQ(std::find(ours.begin(), ours.end(), line), ours.end()) << line;
-  }
-}
-
-TEST_F(ProcessTest, CommandPresetAndNewGroup) {
-  Script("pgrp", "cut -d' ' -f5 /proc/$$/stat\n");
-  Cmd plain = Command("pgrp", {});
-  EXPECT_EQ(plain.flags, kCreateNoWindow);
-  EXPECT_TRUE(plain.hide_window);
-  EXPECT_EQ(plain.program, "pgrp");
-  plain.out = Sink::kCapture;
-  ASSERT_TRUE(plain.Start().ok());
-  ASSERT_TRUE(plain.Wait().ok());
-  EXPECT_EQ(plain.output(), std::to_string(getpgrp()) + "\n");
-
-  Cmd grouped = Command("pgrp", {});
-  InNewGroup(grouped);
-  EXPECT_EQ(grouped.flags, kCreateNoWindow | kCreateNewProcessGroup);
-  grouped.out = Sink::kCapture;
-  ASSERT_TRUE(grouped.Start().ok());
-  const int pid = grouped.pid();
-  ASSERT_TRUE(grouped.Wait().ok());
-  EXPECT_EQ(grouped.output(), std::to_string(pid) + "\n");
-}
-
-TEST_F(ProcessTest, KillTreeTakesDownTheWholeGroupWhileAnotherThreadWaits) {
-  const std::string pidfile = dir_.Join("grandchild");
-  Script("tree", "sleep 300 &\necho $! > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\nwait\n");
-  Cmd cmd = Command("tree", {pidfile});
+TEST_F(ProcessTest, KillTreeTakesDownTheTreeWhileAnotherThreadWaits) {
+  const std::string self = dir_.Join("child.pid"), grandchild = dir_.Join("grandchild.pid");
+  FakeAnswer hang;
+  hang.pid_file = self;
+  hang.child_pid_file = grandchild;
+  hang.hang = true;
+  Fake("tree", Recording(hang));
+  Cmd cmd = Command("tree", {});
   InNewGroup(cmd);
   cmd.out = cmd.err = Sink::kCapture;
   ASSERT_TRUE(cmd.Start().ok());
-  const int child = cmd.pid();
   Error waited;
   std::thread waiter([&] { waited = cmd.Wait(); });
-  ASSERT_TRUE(Eventually([&] { return Exists(pidfile); }));
-  const int grandchild = std::stoi(ReadFile(pidfile));
+  ASSERT_TRUE(Eventually([&] { return Exists(self) && Exists(grandchild); }));
+  const int child = PidIn(self), grand = PidIn(grandchild);
+  EXPECT_EQ(child, cmd.pid());
 
   KillTree(cmd);
   waiter.join();
-  EXPECT_EQ(waited.text(), "signal: killed");
-  EXPECT_TRUE(gone(child));
-  EXPECT_TRUE(Eventually([&] { return gone(grandchild); }));
-  KillTree(cmd);  // after the wait: nothing left to signal, nothing happens
+  EXPECT_FALSE(waited.ok());
+  EXPECT_TRUE(Eventually([&] { return !testutil::Running(child); }));
+  EXPECT_TRUE(Eventually([&] { return !testutil::Running(grand); }));
+  KillTree(cmd);  // after the wait: nothing left to kill, nothing happens
+}
+
+TEST_F(ProcessTest, BackgroundGrandchildHoldingThePipeDoesNotHoldUsUp) {
+  const std::string grandchild = dir_.Join("grandchild.pid");
+  FakeAnswer spawn;
+  spawn.child_pid_file = grandchild;
+  Fake("spawner", Recording(spawn.Out("done\n")));
+  Result<std::string> out = Output("spawner", {});
+  EXPECT_TRUE(out.err.ok());
+  EXPECT_EQ(out.value, "done");
+  const int pid = PidIn(grandchild);
+  EXPECT_TRUE(testutil::Running(pid));
+  testutil::Kill(pid);
 }
 
 TEST_F(ProcessTest, LifecycleMisuseAndFailedStarts) {
@@ -197,7 +144,10 @@ TEST_F(ProcessTest, LifecycleMisuseAndFailedStarts) {
   KillTree(missing);
   EXPECT_EQ(missing.Wait().text(), "exec: not started");
 
-  Cmd twice = Command("true", {});
+  Fake("ok", Recording());
+  Cmd twice = Command("ok", {});
+  EXPECT_EQ(twice.flags, kCreateNoWindow);
+  EXPECT_TRUE(twice.hide_window);
   ASSERT_TRUE(twice.Start().ok());
   EXPECT_EQ(twice.Start().text(), "exec: already started");
   EXPECT_TRUE(twice.Wait().ok());
@@ -205,58 +155,35 @@ TEST_F(ProcessTest, LifecycleMisuseAndFailedStarts) {
 
   Cmd moved = std::move(twice);
   EXPECT_TRUE(moved.started());
-}
-
-TEST_F(ProcessTest, UnwaitedCommandIsReapedAfterDestruction) {
-  int pid = 0;
-  {
-    Cmd cmd = Command("sleep", {"1"});
-    ASSERT_TRUE(cmd.Start().ok());
-    pid = cmd.pid();
-  }
-  EXPECT_TRUE(Eventually([&] { return statField(pid, 1).empty(); }));
-}
-
-TEST_F(ProcessTest, DetachedStartOutlivesUsInItsOwnSessionAndLeavesNoZombie) {
-  const std::string info = dir_.Join("info");
-  Script("detached", "cut -d' ' -f1,4,6 /proc/$$/stat > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\n");
-  ASSERT_TRUE(StartVisible("detached", {info}).ok());
-  ASSERT_TRUE(Eventually([&] { return Exists(info); }));
-  int pid = 0, ppid = 0, sid = 0;
-  std::istringstream(ReadFile(info)) >> pid >> ppid >> sid;
-  EXPECT_NE(ppid, getpid());
-  EXPECT_NE(sid, getsid(0));
-  EXPECT_TRUE(Eventually([&] { return gone(pid) && zombieChildren() == 0; }));
-}
-
-TEST_F(ProcessTest, DetachedStartFailures) {
   EXPECT_EQ(StartVisible("nosuch-quorvex-tool", {}).text(),
             "exec: \"nosuch-quorvex-tool\": executable file not found in $PATH");
-  const std::string garbage = bin_ + "/garbage";
-  testutil::WriteFile(garbage, "\x01\x02 not a program\n", 0755);
-  Error err = startDetached("garbage", {"x"});
-  EXPECT_EQ(err.text(), "fork/exec " + garbage + ": " + strerror(ENOEXEC));
-  EXPECT_EQ(zombieChildren(), 0);
 }
 
 TEST_F(ProcessTest, ConcurrentRunsWhileThePathIsRewritten) {
-  Script("echoer", "echo \"$1\"; exit \"$2\"\n");
-  std::vector<std::thread> threads;
-  std::vector<int> failures(4, 0);
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < 15; ++i) {
-        Result<std::string> r = Output("echoer", {std::to_string(t * 100 + i), "0"});
-        if (!r.err.ok() || r.value != std::to_string(t * 100 + i)) ++failures[t];
-        if (run::Run("echoer", {"x", "3"}).Cause().text() != "exit status 3") ++failures[t];
-      }
+  for (bool cmd : {false, true}) {
+    FakeTool echoer;
+    for (int i = 0; i < 4; ++i) {
+      echoer.answers.push_back(FakeAnswer::When(1, std::to_string(i)).Out(std::to_string(i)));
+    }
+    echoer.answers.push_back(FakeAnswer().Out("x").Code(3));
+    Fake("echoer", echoer, cmd);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 5; ++i) {
+          Result<std::string> r = Output("echoer", {std::to_string(t)});
+          if (!r.err.ok() || r.value != std::to_string(t)) ++failures[t];
+          if (run::Run("echoer", {"x"}).Cause().text() != "exit status 3") ++failures[t];
+        }
+      });
+    }
+    threads.emplace_back([] {
+      for (int i = 0; i < 50; ++i) pathx::Refresh();
     });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0)) << cmd;
   }
-  threads.emplace_back([] {
-    for (int i = 0; i < 50; ++i) pathx::Refresh();
-  });
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 }  // namespace

@@ -77,22 +77,44 @@ TEST(AlreadyPresentTest, MarkerWordsInAnyCase) {
   EXPECT_FALSE(AlreadyPresent(Error("")));
 }
 
-class RunTest : public RunFixture {};
+class RunTest : public RunFixture {
+ protected:
+  std::string log_ = dir_.Join("calls.log");
+};
+
+using testutil::FakeAnswer;
+using testutil::FakeTool;
+
+FakeTool answering(FakeAnswer a) {
+  FakeTool t;
+  t.answers.push_back(std::move(a));
+  return t;
+}
+
+// Each case runs against a plain program and, on Windows, a .cmd script in front of it.
+constexpr bool kKinds[] = {false, true};
 
 TEST_F(RunTest, SuccessDropsOutput) {
-  Script("ok", "echo noise; echo more >&2\n");
-  EXPECT_TRUE(run::Run("ok", {"x"}).ok());
+  for (bool cmd : kKinds) {
+    Fake("ok", answering(FakeAnswer().Out("noise\n").Err("more\n")), cmd);
+    EXPECT_TRUE(run::Run("ok", {"x"}).ok()) << cmd;
+  }
 }
 
 TEST_F(RunTest, FailureTextKeepsWriteOrderOfBothStreams) {
-  Script("tool", "echo one; echo two >&2; echo three; printf 'four\\n\\n' >&2; exit 3\n");
-  Error err = run::Run("tool", {"plugin", "marketplace", "add"});
-  EXPECT_EQ(err.text(), "tool plugin marketplace add: exit status 3\none\ntwo\nthree\nfour");
-  EXPECT_EQ(err.Cause().text(), "exit status 3");
+  for (bool cmd : kKinds) {
+    Fake("tool",
+         answering(FakeAnswer().Out("one\n").Err("two\n").Out("three\n").Err("four\n\n").Code(3)),
+         cmd);
+    Error err = run::Run("tool", {"plugin", "marketplace", "add"});
+    EXPECT_EQ(err.text(), "tool plugin marketplace add: exit status 3\none\ntwo\nthree\nfour")
+        << cmd;
+    EXPECT_EQ(err.Cause().text(), "exit status 3");
+  }
 }
 
 TEST_F(RunTest, ArgumentsJoinedUnquotedAndProgramAsPassed) {
-  const std::string full = Script("tool", "echo already there; exit 1\n");
+  const std::string full = Fake("tool", answering(FakeAnswer().Out("already there\n").Code(1)));
   Error err = run::Run(full, {"a b", "", "c"});
   EXPECT_EQ(err.text(), full + " a b  c: exit status 1\nalready there");
   EXPECT_TRUE(AlreadyPresent(err));
@@ -100,69 +122,32 @@ TEST_F(RunTest, ArgumentsJoinedUnquotedAndProgramAsPassed) {
 }
 
 TEST_F(RunTest, LongOutputIsClipped) {
-  Script("chatty",
-         "i=0; while [ $i -lt 700 ]; do printf '\\303\\251\\303\\251'; i=$((i+1)); done; exit 2\n");
+  Fake("chatty", answering(FakeAnswer().Out(repeat("\u00e9\u00e9", 700)).Code(2)));
   Error err = run::Run("chatty", {});
   EXPECT_EQ(err.text(), "chatty : exit status 2\n" + repeat("\u00e9", 1200) + "\u2026");
 }
 
-TEST_F(RunTest, StartFailuresEndWithEmptyOutputPart) {
+TEST_F(RunTest, MissingToolEndsWithEmptyOutputPart) {
   Error missing = run::Run("nosuch-quorvex-tool", {"--version"});
   EXPECT_EQ(missing.text(),
             "nosuch-quorvex-tool --version: exec: \"nosuch-quorvex-tool\": executable file not "
             "found in $PATH\n");
   EXPECT_EQ(missing.Cause().text(),
             "exec: \"nosuch-quorvex-tool\": executable file not found in $PATH");
-
-  // Found and executable, but the kernel refuses it: reported as a start error, never as a
-  // child that ran and exited.
-  const std::string garbage = bin_ + "/garbage";
-  testutil::WriteFile(garbage, "\x01\x02 not a program\n", 0755);
-  Error bad = run::Run("garbage", {});
-  EXPECT_EQ(bad.text(), "garbage : fork/exec " + garbage + ": " + strerror(ENOEXEC) + "\n");
-  EXPECT_TRUE(bad.Is(ENOEXEC));
-
-  // A program given by path is not looked up; the system's refusal is the cause.
-  const std::string nowhere = dir_.Join("nowhere/tool");
-  EXPECT_EQ(run::Run(nowhere, {"-v"}).text(),
-            nowhere + " -v: fork/exec " + nowhere + ": " + strerror(ENOENT) + "\n");
-  const std::string data = dir_.Join("data.txt");
-  testutil::WriteFile(data, "plain text", 0644);
-  EXPECT_TRUE(run::Run(data, {}).Cause().Is(EACCES));
-
-  const std::string orphan = Script("orphan", "");
-  testutil::WriteFile(orphan, "#!/nonexistent/interpreter\n", 0755);
-  EXPECT_TRUE(run::Run("orphan", {}).Is(ENOENT));
-}
-
-TEST_F(RunTest, SignalCauses) {
-  Script("selfkill", "kill -$1 $$\nsleep 60\n");
-  EXPECT_EQ(run::Run("selfkill", {"KILL"}).Cause().text(), "signal: killed");
-  EXPECT_EQ(run::Run("selfkill", {"TERM"}).Cause().text(), "signal: terminated");
-  EXPECT_EQ(run::Run("selfkill", {"HUP"}).Cause().text(), "signal: hangup");
-  // What we ignore is not passed on: the child still dies of SIGPIPE and SIGINT.
-  struct sigaction ign, old_pipe, old_int;
-  memset(&ign, 0, sizeof ign);
-  ign.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ign, &old_pipe);
-  sigaction(SIGINT, &ign, &old_int);
-  EXPECT_EQ(run::Run("selfkill", {"PIPE"}).Cause().text(), "signal: broken pipe");
-  EXPECT_EQ(run::Run("selfkill", {"INT"}).Cause().text(), "signal: interrupt");
-  sigaction(SIGPIPE, &old_pipe, nullptr);
-  sigaction(SIGINT, &old_int, nullptr);
 }
 
 TEST_F(RunTest, OutputTrimsStdoutOnlyAndKeepsErrorUnwrapped) {
-  Script("node", "echo 'not this' >&2; printf '  v20.11.1\\n'\n");
-  Result<std::string> v = Output("node", {"--version"});
-  EXPECT_TRUE(v.err.ok());
-  EXPECT_EQ(v.value, "v20.11.1");
+  for (bool cmd : kKinds) {
+    Fake("node", answering(FakeAnswer().Err("not this\n").Out("  v20.11.1\n")), cmd);
+    Result<std::string> v = Output("node", {"--version"});
+    EXPECT_TRUE(v.err.ok()) << cmd;
+    EXPECT_EQ(v.value, "v20.11.1");
 
-  Script("npm", "echo ' /partial '; echo oops >&2; exit 7\n");
-  Result<std::string> bad = Output("npm", {"prefix", "-g"});
-  EXPECT_EQ(bad.value, "/partial");
-  EXPECT_EQ(bad.err.text(), "exit status 7");
-
+    Fake("npm", answering(FakeAnswer().Out(" /partial \n").Err("oops\n").Code(7)), cmd);
+    Result<std::string> bad = Output("npm", {"prefix", "-g"});
+    EXPECT_EQ(bad.value, "/partial");
+    EXPECT_EQ(bad.err.text(), "exit status 7");
+  }
   Result<std::string> missing = Output("nosuch-quorvex-tool", {});
   EXPECT_EQ(missing.err.text(),
             "exec: \"nosuch-quorvex-tool\": executable file not found in $PATH");

@@ -1,16 +1,18 @@
-// Shared by the runner's tests: a temp dir whose bin/ leads PATH, polling with a generous
-// deadline for things that happen in other processes, and a look at /proc.
+// Shared by the runner's tests: a temp dir whose bin/ leads PATH, and polling with a generous
+// deadline for things that happen in other processes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "internal/base/env.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::run {
 
@@ -22,7 +24,14 @@ class RunFixture : public ::testing::Test {
 
   void SetUp() override {
     testutil::MakeDirs(bin_);
-    env_.Set("PATH", bin_ + ":/usr/bin:/bin");
+    // The system's own folders stay on PATH for the POSIX tests' scripts.
+    env_.Set("PATH", bin_ + pathx::kListSep + env::Get("PATH"));
+  }
+
+  // A fake tool in bin/ (fake_tool.h); for a .cmd one on Windows when cmd is set.
+  std::string Fake(const std::string& name, testutil::FakeTool tool, bool cmd = false) {
+    tool.cmd = cmd;
+    return testutil::WriteFakeTool(bin_, name, tool);
   }
 
   std::string Script(const std::string& name, std::string_view body) {
@@ -38,21 +47,6 @@ inline bool Eventually(const std::function<bool()>& pred) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-// Field n (1-based) of /proc/PID/stat; "" when the process is gone. The command name in
-// field 2 of our scripts has no blanks.
-inline std::string statField(int pid, int n) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < n && f >> field; ++i) {
-  }
-  return f ? field : std::string();
-}
-
-inline bool gone(int pid) {
-  const std::string state = statField(pid, 3);
-  return state.empty() || state == "Z" || state == "X";
 }
 
 }  // namespace quorvex::run

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <unordered_map>
 
 #include "internal/toolkit/image.h"
 #include "internal/toolkit/render.h"
@@ -88,6 +90,81 @@ void RRectPath(cairo_t* cr, RectF r, Radii radii) {
   cairo_close_path(cr);
 }
 
+// Text is filled from its glyph outlines, so every glyph sits at its exact fractional
+// position (cairo's glyph compositing rounds each glyph to a whole pixel, which spaces small
+// text unevenly). Filling outlines is slow, so each layout's coverage is kept as a mask for
+// the sub-pixel phase it was last drawn at; steady frames only composite the masks.
+class TextMasks {
+ public:
+  struct Mask {
+    std::weak_ptr<const TextLayout> layout;
+    float fx = 0, fy = 0;  // sub-pixel phase the mask was made for
+    int ox = 0, oy = 0;    // mask's top-left relative to the layout's whole-pixel origin
+    cairo_surface_t* surface = nullptr;
+    uint64_t used = 0;
+    ~Mask() {
+      if (surface) cairo_surface_destroy(surface);
+    }
+  };
+
+  // The mask of layout for a layout origin at device pixel (x, y).
+  const Mask* Get(const std::shared_ptr<const TextLayout>& layout, double x, double y) {
+    const float fx = static_cast<float>(x - std::floor(x));
+    const float fy = static_cast<float>(y - std::floor(y));
+    auto& slot = masks_[layout.get()];
+    if (!slot || slot->layout.owner_before(layout) || layout.owner_before(slot->layout) ||
+        slot->layout.expired() || slot->fx != fx || slot->fy != fy) {
+      slot = Make(layout, fx, fy);
+    }
+    slot->used = ++clock_;
+    if (masks_.size() > kSweepAt) Sweep();
+    return slot.get();
+  }
+
+ private:
+  static constexpr size_t kSweepAt = 2048;
+
+  static std::unique_ptr<Mask> Make(const std::shared_ptr<const TextLayout>& layout, float fx,
+                                    float fy) {
+    auto m = std::make_unique<Mask>();
+    m->layout = layout;
+    m->fx = fx;
+    m->fy = fy;
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout->pango(), &ink, nullptr);
+    // One pixel of margin for the anti-aliased edges and the phase shift.
+    m->ox = ink.x - 1;
+    m->oy = ink.y - 1;
+    const int w = std::max(ink.width + 3, 1), h = std::max(ink.height + 3, 1);
+    m->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(m->surface);
+    cairo_move_to(cr, fx - m->ox, fy - m->oy);
+    pango_cairo_layout_path(cr, layout->pango());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m->surface);
+    return m;
+  }
+
+  // Drops the masks of layouts nobody holds any more, and the older half if still too many.
+  void Sweep() {
+    std::erase_if(masks_, [](const auto& kv) { return !kv.second || kv.second->layout.expired(); });
+    if (masks_.size() > kSweepAt / 2) {
+      const uint64_t cutoff = clock_ - kSweepAt / 2;
+      std::erase_if(masks_, [cutoff](const auto& kv) { return kv.second->used < cutoff; });
+    }
+  }
+
+  std::unordered_map<const TextLayout*, std::unique_ptr<Mask>> masks_;
+  uint64_t clock_ = 0;
+};
+
+TextMasks& Masks() {
+  // Per thread: a window renders on one thread, and cairo surfaces are not shared.
+  thread_local TextMasks masks;
+  return masks;
+}
+
 class CairoVisitor : public OpVisitor {
  public:
   CairoVisitor(cairo_t* cr, const Ops& ops) : cr_(cr), ops_(ops) {}
@@ -135,9 +212,7 @@ class CairoVisitor : public OpVisitor {
       case Ops::Kind::kText: {
         const auto& layout = ops_.text(op.begin);
         SetMatrix(cr_, tf);
-        cairo_move_to(cr_, op.rect.min.x, op.rect.min.y);
-        SetColor(cr_, op.color);
-        pango_cairo_show_layout(cr_, layout->pango());
+        DrawText(layout, op.rect.min, op.color, tf);
         break;
       }
       case Ops::Kind::kPushClipRect:
@@ -174,6 +249,23 @@ class CairoVisitor : public OpVisitor {
     } else {
       cairo_fill(cr_);
     }
+  }
+
+  void DrawText(const std::shared_ptr<const TextLayout>& layout, PointF origin, Color color,
+                const Affine& tf) {
+    SetColor(cr_, color);
+    if (!tf.IsOffset()) {
+      // Scaled or turned text is rare; its outlines are filled directly.
+      SetMatrix(cr_, tf);
+      cairo_move_to(cr_, origin.x, origin.y);
+      pango_cairo_layout_path(cr_, layout->pango());
+      cairo_fill(cr_);
+      return;
+    }
+    const double x = double(origin.x) + tf.e, y = double(origin.y) + tf.f;
+    const TextMasks::Mask* m = Masks().Get(layout, x, y);
+    cairo_identity_matrix(cr_);
+    cairo_mask_surface(cr_, m->surface, std::floor(x) + m->ox, std::floor(y) + m->oy);
   }
 
   void DrawImage(const Ops::Op& op, const Affine& tf) {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "internal/base/unique_fd.h"
+#include "internal/toolkit/utf8.h"
 
 namespace quorvex::toolkit {
 
@@ -204,6 +205,12 @@ PangoLayout* Shaper::NewLayout(const std::string& text, const TextParams& p, int
   pango_font_description_set_absolute_size(fd, p.sizePx * PANGO_SCALE);
   pango_layout_set_font_description(l, fd);
   pango_font_description_free(fd);
+  if (p.tabularFigures) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum 1"));
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+  }
 
   int width = p.width;
   PangoAlignment align = p.align == TextAlign::kMiddle ? PANGO_ALIGN_CENTER
@@ -260,14 +267,22 @@ std::string_view TrimRight(std::string_view s) {
 
 }  // namespace
 
-std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& p) {
+std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& params) {
+  // Pango complains on stderr about ill-formed text and draws boxes for it.
+  std::string cleaned;
+  TextParams p = params;
+  if (!IsCleanUtf8(p.text)) {
+    cleaned = CleanUtf8(p.text);
+    p.text = cleaned;
+  }
   Impl& im = *impl_;
   std::string key;
   key.reserve(p.text.size() + p.family.size() + 32);
   key.append(p.text).push_back('\0');
   key.append(p.family).push_back('\0');
   key += std::to_string(p.sizePx) + '/' + std::to_string(p.weight) + '/' + std::to_string(p.width) +
-         '/' + std::to_string(p.maxLines) + '/' + std::to_string(static_cast<int>(p.align));
+         '/' + std::to_string(p.maxLines) + '/' + std::to_string(static_cast<int>(p.align)) +
+         (p.tabularFigures ? "/t" : "");
   ++im.clock;
   if (auto it = im.cache.find(key); it != im.cache.end()) {
     it->second.used = im.clock;
@@ -338,15 +353,25 @@ Dimensions Label::Layout(Context& ctx) const {
   p.weight = weight;
   p.width = cs.max.x;
   p.maxLines = maxLines;
+  p.tabularFigures = tabularFigures;
   auto layout = shaper->Shape(p);
   Point sz = cs.Constrain(layout->size());
+  PointF origin{0, 0};
+  constexpr int kAlignWithin = 1 << 16;  // beyond it shifting back would lose precision
   if (align != TextAlign::kStart && !layout->ellipsized()) {
     // Align within the label's own width; the lines break the same since they fit in it.
     p.width = sz.x;
     p.align = align;
     layout = shaper->Shape(p);
+  } else if (align != TextAlign::kStart && p.width >= sz.x && p.width <= kAlignWithin) {
+    // A cut text is shaped again at the same width, so it breaks and cuts exactly as
+    // measured, aligned within that width; then it is moved back into the label's own.
+    p.align = align;
+    layout = shaper->Shape(p);
+    const float spare = static_cast<float>(p.width - sz.x);
+    origin.x = align == TextAlign::kMiddle ? -spare / 2 : -spare;
   }
-  if (ctx.ops) ctx.ops->Text(layout, {0, 0}, color);
+  if (ctx.ops) ctx.ops->Text(layout, origin, color);
   return {sz, sz.y - layout->baseline()};
 }
 

@@ -4,7 +4,8 @@
 // The shaper registers each embedded font file in a private fontconfig configuration that
 // also loads the system fonts, so characters the embedded faces lack fall back to system
 // fonts. Embedded faces win over same-named system copies. Shaped layouts are cached by
-// (text, family, size, weight, width, lines, alignment) and shared between frames.
+// (text, family, size, weight, width, lines, alignment, figures) and shared between frames.
+// Text that is not well-formed UTF-8 is shaped with U+FFFD for each ill-formed part.
 // A Shaper is used on one thread at a time.
 #pragma once
 
@@ -61,6 +62,7 @@ struct TextParams {
   int width = -1;    // wrap width in pixels; -1 = no wrapping
   int maxLines = 0;  // 0 = no limit; otherwise cut after it with "…"
   TextAlign align = TextAlign::kStart;
+  bool tabularFigures = false;  // all digits one width (OpenType "tnum"), for changing numbers
 };
 
 class Shaper {
@@ -94,8 +96,9 @@ class Shaper {
 
 // A text label. Lays itself out within the width it is given, wrapping at word boundaries;
 // maxLines cuts after that many lines and ends the last with "…" (newlines in text count
-// as line breaks). Width = text width raised to the min width; lines are aligned within it.
-// Height = the text's height raised to the min height (text at the top).
+// as line breaks). Width = text width raised to the min width; lines are aligned within it,
+// cut ones included. Height = the text's height raised to the min height (text at the top).
+// tabularFigures gives every digit the same width, so a changing number keeps its width.
 struct Label {
   std::shared_ptr<Shaper> shaper;
   std::string family;  // "" = the shaper's family
@@ -104,6 +107,7 @@ struct Label {
   Color color;
   TextAlign align = TextAlign::kStart;
   int maxLines = 0;
+  bool tabularFigures = false;
   std::string text;
 
   Dimensions Layout(Context& ctx) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "internal/toolkit/test_util.h"
@@ -161,6 +163,118 @@ TEST_F(TextTest, LabelWidthHonoursMinAndAlignsWithinIt) {
   }
   ASSERT_GE(left, 0);
   EXPECT_NEAR((left + right) / 2.0, 100, 3);
+}
+
+// Everything written to stderr while fn runs.
+template <typename Fn>
+std::string Stderr(Fn fn) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* sink = std::tmpfile();
+  dup2(fileno(sink), 2);
+  fn();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::rewind(sink);
+  std::string out;
+  char buf[512];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, sink)) > 0;) out.append(buf, n);
+  std::fclose(sink);
+  return out;
+}
+
+TEST_F(TextTest, IllFormedTextIsShapedWithReplacementCharactersAndNoComplaint) {
+  std::shared_ptr<const TextLayout> l;
+  const std::string said = Stderr([&] {
+    l = shaper_->Shape({.text = "npm ERR! caf\xE9 \xFF\xFE done", .sizePx = 14, .width = 400});
+  });
+  EXPECT_EQ(said, "");
+  // The cache knows layouts by the text they were shaped from.
+  EXPECT_EQ(l.get(), shaper_
+                         ->Shape({.text = "npm ERR! caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD done",
+                                  .sizePx = 14,
+                                  .width = 400})
+                         .get());
+}
+
+TEST_F(TextTest, TabularFiguresGiveEveryNumberOneWidth) {
+  auto width = [&](const char* text, bool tabular) {
+    return shaper_->Shape({.text = text, .sizePx = 44, .weight = 800, .tabularFigures = tabular})
+        ->size()
+        .x;
+  };
+  // Proportional digits differ, so equal tabular widths show the feature at work.
+  EXPECT_NE(width("11%", false), width("00%", false));
+  for (const char* n : {"00%", "11%", "47%", "88%", "99%"}) {
+    EXPECT_EQ(width(n, true), width("11%", true)) << n;
+  }
+}
+
+// Columns of frame pixels darker than the white background in rows [y0, y1).
+std::pair<int, int> InkColumns(const Surface& s, int y0, int y1) {
+  int left = -1, right = -1;
+  for (int x = 0; x < s.width(); ++x) {
+    for (int y = y0; y < y1; ++y) {
+      if (s.Pixel(x, y).r < 160) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+  }
+  return {left, right};
+}
+
+TEST_F(TextTest, CutLabelsAreAlignedToo) {
+  struct Case {
+    const char* name;
+    TextAlign align;
+    double want_centre;
+  } cases[] = {{"middle", TextAlign::kMiddle, 150}, {"end", TextAlign::kEnd, -1}};
+  for (const Case& c : cases) {
+    // A short first line over a second that is cut: each line aligned within the width.
+    Label l = Make("Short one\nand a second line far too long to fit in the room it has", 2, 16);
+    l.color = Color{0, 0, 0, 255};
+    l.align = c.align;
+    HeadlessWindow win(300, 60);
+    win.Frame([&](Context& ctx) {
+      Context cc = ctx;
+      cc.constraints = {{300, 0}, {300, 60}};
+      l.Layout(cc);
+    });
+    auto [left, right] = InkColumns(win.surface(), 0, 18);
+    ASSERT_GE(left, 0) << c.name;
+    if (c.want_centre > 0) {
+      EXPECT_NEAR((left + right) / 2.0, c.want_centre, 3) << c.name;
+    } else {
+      EXPECT_GE(right, 296) << c.name;
+      EXPECT_GT(left, 150) << c.name;
+    }
+  }
+}
+
+TEST_F(TextTest, GlyphsKeepTheirFractionalPositions) {
+  // The same word drawn a quarter pixel further right must move its ink by about that much;
+  // glyphs snapped to whole pixels would not move at all.
+  auto inkCentre = [&](float dx) {
+    Ops ops;
+    auto l = shaper_->Shape({.text = "Illi", .sizePx = 12.5f, .weight = 700});
+    HeadlessWindow win(60, 30);
+    win.Frame([&](Context& ctx) { ctx.ops->Text(l, {10 + dx, 5}, Color{0, 0, 0, 255}); });
+    double sum = 0, mass = 0;
+    for (int x = 0; x < 60; ++x) {
+      for (int y = 0; y < 30; ++y) {
+        const double ink = 255 - win.surface().Pixel(x, y).r;
+        sum += ink * x;
+        mass += ink;
+      }
+    }
+    return sum / mass;
+  };
+  const double base = inkCentre(0);
+  for (float dx : {0.25f, 0.5f, 0.75f}) {
+    EXPECT_NEAR(inkCentre(dx) - base, dx, 0.1) << dx;
+  }
 }
 
 }  // namespace

@@ -335,6 +335,25 @@ TEST(InstallScreen, FullBarAtHundredAndLongTextsOnOneLine) {
   EXPECT_EQ(int(state.FrameRect().min.x) + b.layout(state).size().x, 696 - 14);
 }
 
+TEST(InstallScreen, BarAndStatusStayPutWhileThePercentageChanges) {
+  for (float scale : {1.0f, 2.0f}) {
+    float barLeft = -1, statusLeft = -1;
+    for (int pct : {0, 3, 8, 15, 47, 88, 95, 100}) {
+      body b(scale, px(scale, 696), px(scale, 300));
+      b.lay([&](tk::Context& c) { return progressHeader(theme(), pct, "Starting\u2026", c); });
+      const auto trackFill = b.fills(track);
+      ASSERT_EQ(trackFill.size(), 1u);
+      const float status = b.text("Starting").FrameRect().min.x;
+      if (barLeft < 0) {
+        barLeft = trackFill[0].min.x;
+        statusLeft = status;
+      }
+      EXPECT_EQ(trackFill[0].min.x, barLeft) << pct << "% at " << scale;
+      EXPECT_EQ(status, statusLeft) << pct << "% at " << scale;
+    }
+  }
+}
+
 // ---- Completion screen ----
 
 TEST(JoinNames, NoneOneMany) {

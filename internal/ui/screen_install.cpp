@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -45,6 +46,19 @@ tk::Dimensions progressHeader(const Theme& th, int pct, const std::string& statu
   std::snprintf(digits, sizeof digits, "%d%%", pct);
   tk::Label big = lbl(th, 44, 800, ink, digits);
   big.maxLines = 1;
+  big.tabularFigures = true;
+  // The widest value's room from the start, so the status line and the bar stay put while
+  // the number grows.
+  tk::Label widest = big;
+  widest.text = "100%";
+  tk::Context measure = ctx;
+  measure.ops = nullptr;
+  measure.constraints = tk::Constraints::Loose(ctx.constraints.max);
+  const int bigWidth = widest.Layout(measure).size.x;
+  auto number = [&](tk::Context& c) {
+    c.constraints.min.x = std::min(bigWidth, c.constraints.max.x);
+    return big.Layout(c);
+  };
   tk::Label line = lbl(th, 14, 400, inkMuted, status);
   line.maxLines = 1;
   auto side = [&](tk::Context& c) {
@@ -59,7 +73,7 @@ tk::Dimensions progressHeader(const Theme& th, int pct, const std::string& statu
                                   });
   };
   return tk::Row(tk::Alignment::kEnd)
-      .Layout(ctx, {tk::Rigid(big), tk::Rigid(tk::GapW(18)), tk::Flexed(1, side)});
+      .Layout(ctx, {tk::Rigid(number), tk::Rigid(tk::GapW(18)), tk::Flexed(1, side)});
 }
 
 tk::Dimensions jobStatus(const Theme& th, JobState state, const std::string& note,

@@ -80,7 +80,7 @@ def main():
     # Text is drawn anti-aliased at label sizes, where the TrueType instructions add little;
     # dropping them saves a third of each file.
     opts.hinting = False
-    opts.layout_features = ["kern", "liga", "calt", "ccmp", "locl", "mark", "mkmk"]
+    opts.layout_features = ["kern", "liga", "calt", "ccmp", "locl", "mark", "mkmk", "tnum"]
     opts.drop_tables += ["DSIG"]
     os.makedirs(OUT_DIR, exist_ok=True)
     chars = charset()

@@ -27,3 +27,25 @@ function(qx_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# qx_wmain(TARGET): the target's entry is wmain/wWinMain, which receives the command line as
+# UTF-16 on Windows; nothing elsewhere.
+function(qx_wmain target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -municode)
+  endif()
+endfunction()
+
+# qx_platform_test(VAR name...): appends name_posix_test.cpp (or name_windows_test.cpp on
+# Windows) to VAR, for test cases that only make sense on one platform.
+function(qx_platform_test var)
+  set(out ${${var}})
+  foreach(name IN LISTS ARGN)
+    if(WIN32)
+      list(APPEND out ${name}_windows_test.cpp)
+    else()
+      list(APPEND out ${name}_posix_test.cpp)
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()

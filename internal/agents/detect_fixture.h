@@ -2,10 +2,11 @@
 // LOCALAPPDATA, APPDATA, ProgramFiles and a search path with nothing else on it.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
 
 namespace quorvex::agents {
@@ -13,7 +14,9 @@ namespace quorvex::agents {
 class Machine {
  public:
   Machine() {
+    // The home directory's variable differs per platform: both name the same folder.
     env_.Set("HOME", root("home"));
+    env_.Set("USERPROFILE", root("home"));
     env_.Set("LOCALAPPDATA", root("local"));
     env_.Set("APPDATA", root("roaming"));
     env_.Set("ProgramFiles", root("pf"));
@@ -33,7 +36,12 @@ class Machine {
   }
   // An executable program on the search path.
   void Program(const std::string& name) const {
-    testutil::WriteScript(root("bin"), name, "exit 0\n");
+    testutil::WriteFakeTool(root("bin"), name, testutil::Answering(""));
+  }
+  // Unsets the home directory's variables.
+  void NoHome() {
+    env_.Unset("HOME");
+    env_.Unset("USERPROFILE");
   }
   testutil::ScopedEnv& env() { return env_; }
 
@@ -41,5 +49,29 @@ class Machine {
   testutil::TempDir dir_;
   testutil::ScopedEnv env_;
 };
+
+// Changes into a directory for the life of the object.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDir() { std::filesystem::current_path(old_); }
+  WorkingDir(const WorkingDir&) = delete;
+  WorkingDir& operator=(const WorkingDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+// Sets a file's modification time to `sec` seconds after a fixed moment of the past.
+inline void SetMtime(const std::string& path, int sec) {
+  using std::filesystem::file_time_type;
+  static const file_time_type anchor =
+      file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::error_code ec;
+  std::filesystem::last_write_time(path, anchor + std::chrono::seconds(sec), ec);
+  ASSERT_FALSE(ec) << path << ": " << ec.message();
+}
 
 }  // namespace quorvex::agents

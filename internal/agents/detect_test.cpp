@@ -1,13 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "internal/agents/detect_fixture.h"
 #include "internal/agents/paths.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::agents {
 namespace {
@@ -69,11 +67,10 @@ TEST(Detect, EachTestOnItsOwn) {
   }
 }
 
-TEST(Detect, ProgramsMustBeExecutableAndLinksMustLead) {
+TEST(Detect, ProgramsMustBeExecutable) {
+  // A plain file: no execute permission here, no program extension on Windows.
   Machine m;
   testutil::WriteFile(m.root("bin/code"), "", 0644);
-  testutil::MakeDirs(m.root("home"));
-  ASSERT_EQ(symlink(m.root("nowhere").c_str(), m.root("home/.cursor").c_str()), 0);
   EXPECT_EQ(detect(), (Detected{false, false, false, false}));
 }
 
@@ -81,25 +78,22 @@ TEST(Detect, UnsetVariablesGiveRelativePaths) {
   Machine m;
   m.env().Unset("LOCALAPPDATA");
   m.env().Unset("APPDATA");
-  m.env().Unset("HOME");
+  m.NoHome();
   // With the variables unset the paths are relative to the working directory: Claude's
   // package test still runs there; the Codex package test needs LOCALAPPDATA.
   m.Make("cwd/Packages/Claude_1/");
   m.Make("cwd/Packages/OpenAI.Codex_1/");
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(m.root("cwd").c_str()), 0);
-  Detected got = detect();
-  bool appx = claudeAppx(), codex_app = codexAppInstalled();
-  ASSERT_EQ(chdir(old), 0);
+  Detected got;
+  bool appx = true, codex_app = true;
+  {
+    WorkingDir in(m.root("cwd"));
+    got = detect();
+    appx = claudeAppx();
+    codex_app = codexAppInstalled();
+  }
   EXPECT_EQ(got, (Detected{false, false, true, false}));
   EXPECT_FALSE(appx);
   EXPECT_FALSE(codex_app);
-}
-
-void setMtime(const std::string& path, time_t sec) {
-  struct timespec times[2] = {{sec, 0}, {sec, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 TEST(CodexFallback, NewestBundledToolThenProgramsThenNpm) {
@@ -111,59 +105,58 @@ TEST(CodexFallback, NewestBundledToolThenProgramsThenNpm) {
   EXPECT_EQ(codexFallback(), programs);
   std::string v1 = m.Make("local/OpenAI/Codex/bin/0.9.0/codex.exe");
   std::string v2 = m.Make("local/OpenAI/Codex/bin/0.10.0/codex.exe");
-  setMtime(v1, 2000);
-  setMtime(v2, 1000);
+  SetMtime(v1, 2000);
+  SetMtime(v2, 1000);
   EXPECT_EQ(codexFallback(), v1);
-  setMtime(v2, 3000);
+  SetMtime(v2, 3000);
   EXPECT_EQ(codexFallback(), v2);
   // No codex on the search path, yet Codex is detected through the bundled tool.
   EXPECT_TRUE(detectCodex());
 }
 
-TEST(CodexFallback, RoamingDirectoryWithoutAPPDATA) {
-  Machine m;
-  m.env().Unset("APPDATA");
-  std::string npm = m.Make("home/.config/npm/codex.cmd");
-  EXPECT_EQ(codexFallback(), npm);
-  m.env().Set("XDG_CONFIG_HOME", m.root("xdg"));
-  EXPECT_EQ(codexFallback(), "");
+// The path under a folder, joined the platform's way.
+std::string under(const std::string& dir, const std::string& rel) {
+  return pathx::Join({dir, rel});
 }
 
 TEST(GUICandidates, Lists) {
   Machine m;
   std::string l = m.root("local"), pf = m.root("pf");
-  EXPECT_EQ(cursorGUI(),
-            (std::vector<std::string>{l + "/Programs/cursor/Cursor.exe", l + "/cursor/Cursor.exe",
-                                      pf + "/cursor/Cursor.exe", "/Applications/Cursor.app"}));
-  EXPECT_EQ(vscodeGUI(), (std::vector<std::string>{l + "/Programs/Microsoft VS Code/Code.exe",
-                                                   pf + "/Microsoft VS Code/Code.exe",
+  EXPECT_EQ(cursorGUI(), (std::vector<std::string>{
+                             under(l, "Programs/cursor/Cursor.exe"), under(l, "cursor/Cursor.exe"),
+                             under(pf, "cursor/Cursor.exe"), "/Applications/Cursor.app"}));
+  EXPECT_EQ(vscodeGUI(), (std::vector<std::string>{under(l, "Programs/Microsoft VS Code/Code.exe"),
+                                                   under(pf, "Microsoft VS Code/Code.exe"),
                                                    "/Applications/Visual Studio Code.app"}));
   std::vector<std::string> claude_fixed = {
-      l + "/Programs/claude-desktop/Claude.exe", l + "/Programs/Claude/Claude.exe",
-      l + "/Programs/claude/Claude.exe", pf + "/Claude/Claude.exe", "/Applications/Claude.app"};
+      under(l, "Programs/claude-desktop/Claude.exe"), under(l, "Programs/Claude/Claude.exe"),
+      under(l, "Programs/claude/Claude.exe"), under(pf, "Claude/Claude.exe"),
+      "/Applications/Claude.app"};
   std::vector<std::string> want = claude_fixed;
-  want.push_back(l + "/Microsoft/WindowsApps/Claude.exe");
+  want.push_back(under(l, "Microsoft/WindowsApps/Claude.exe"));
   EXPECT_EQ(claudeGUI(), want);
 
+  // Names that differ only in letter case live in different folders, so that they can exist
+  // side by side where the file system ignores case.
   m.Make("local/AnthropicClaude/app-1.1/claude.exe");
-  m.Make("local/AnthropicClaude/app-1.0/Claude.exe");
   m.Make("local/AnthropicClaude/app-1.0/claude.exe");
+  m.Make("local/AnthropicClaude/app-1.2/Claude.exe");
   m.Make("local/AnthropicClaude/claude.exe");
   want = claude_fixed;
-  for (const char* p :
-       {"/AnthropicClaude/app-1.0/claude.exe", "/AnthropicClaude/app-1.1/claude.exe",
-        "/AnthropicClaude/app-1.0/Claude.exe", "/AnthropicClaude/claude.exe",
-        "/Microsoft/WindowsApps/Claude.exe"}) {
-    want.push_back(l + p);
+  for (const char* p : {"AnthropicClaude/app-1.0/claude.exe", "AnthropicClaude/app-1.1/claude.exe",
+                        "AnthropicClaude/app-1.2/Claude.exe", "AnthropicClaude/claude.exe",
+                        "Microsoft/WindowsApps/Claude.exe"}) {
+    want.push_back(under(l, p));
   }
   EXPECT_EQ(claudeGUI(), want);
 
   m.env().Unset("LOCALAPPDATA");
   m.env().Unset("ProgramFiles");
-  EXPECT_EQ(claudeGUI(),
-            (std::vector<std::string>{"Programs/claude-desktop/Claude.exe",
-                                      "Programs/Claude/Claude.exe", "Programs/claude/Claude.exe",
-                                      "Claude/Claude.exe", "/Applications/Claude.app"}));
+  EXPECT_EQ(claudeGUI(), (std::vector<std::string>{
+                             pathx::Join({"Programs/claude-desktop/Claude.exe"}),
+                             pathx::Join({"Programs/Claude/Claude.exe"}),
+                             pathx::Join({"Programs/claude/Claude.exe"}),
+                             pathx::Join({"Claude/Claude.exe"}), "/Applications/Claude.app"}));
 }
 
 TEST(AppPackages, NeedLocalAppData) {

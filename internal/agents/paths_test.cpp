@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,20 +90,6 @@ TEST(Glob, PlainPathsAndErrors) {
   EXPECT_EQ(glob(t.Join("*/[")), Paths{});
 }
 
-// Changes into a directory for the life of the object.
-class WorkingDir {
- public:
-  explicit WorkingDir(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~WorkingDir() { std::filesystem::current_path(old_); }
-  WorkingDir(const WorkingDir&) = delete;
-  WorkingDir& operator=(const WorkingDir&) = delete;
-
- private:
-  std::filesystem::path old_;
-};
-
 TEST(Glob, RelativePatternsAreTakenFromTheWorkingDirectory) {
   TempDir t;
   WriteFile(t.Join("Packages/Claude_1/x"), "");
@@ -118,28 +103,19 @@ TEST(Glob, RelativePatternsAreTakenFromTheWorkingDirectory) {
   EXPECT_EQ(top, Paths{"Packages"});
 }
 
-// Sets a file's modification time to `sec` seconds after a fixed moment.
-void setMtime(const std::string& path, int sec) {
-  using std::filesystem::file_time_type;
-  static const file_time_type anchor = file_time_type::clock::now() - std::chrono::hours(24 * 365);
-  std::error_code ec;
-  std::filesystem::last_write_time(path, anchor + std::chrono::seconds(sec), ec);
-  ASSERT_FALSE(ec) << path << ": " << ec.message();
-}
-
 TEST(NewestMatch, ModificationTimesDecide) {
   TempDir t;
   for (const char* v : {"1.0", "10.0", "2.0", "3.0"})
     WriteFile(t.Join(std::string(v) + "/c.exe"), "");
-  setMtime(t.Join("1.0/c.exe"), 1000);
-  setMtime(t.Join("10.0/c.exe"), 2000);
-  setMtime(t.Join("2.0/c.exe"), 3000);
-  setMtime(t.Join("3.0/c.exe"), 1500);
+  SetMtime(t.Join("1.0/c.exe"), 1000);
+  SetMtime(t.Join("10.0/c.exe"), 2000);
+  SetMtime(t.Join("2.0/c.exe"), 3000);
+  SetMtime(t.Join("3.0/c.exe"), 1500);
   EXPECT_EQ(newestMatch(t.Join("*/c.exe")), t.Join("2.0/c.exe"));
   // On equal times the earlier match in byte order wins.
-  setMtime(t.Join("3.0/c.exe"), 3000);
+  SetMtime(t.Join("3.0/c.exe"), 3000);
   EXPECT_EQ(newestMatch(t.Join("*/c.exe")), t.Join("2.0/c.exe"));
-  setMtime(t.Join("10.0/c.exe"), 3000);
+  SetMtime(t.Join("10.0/c.exe"), 3000);
   EXPECT_EQ(newestMatch(t.Join("*/c.exe")), t.Join("10.0/c.exe"));
   EXPECT_EQ(newestMatch(t.Join("none/*/c.exe")), "");
 }

@@ -29,6 +29,23 @@ TEST(ErrorTest, WrapKeepsCauseReachable) {
   EXPECT_EQ(outer.Root().sys(), ENOENT);
 }
 
+TEST(ErrorTest, Win32CodesMapToTheErrnoSharedCodeTests) {
+  const std::pair<unsigned long, int> cases[] = {
+      {80, EEXIST},      // ERROR_FILE_EXISTS
+      {183, EEXIST},     // ERROR_ALREADY_EXISTS
+      {5, EACCES},       // ERROR_ACCESS_DENIED
+      {32, EACCES},      // ERROR_SHARING_VIOLATION
+      {2, ENOENT},       // ERROR_FILE_NOT_FOUND
+      {3, ENOENT},       // ERROR_PATH_NOT_FOUND
+      {145, ENOTEMPTY},  // ERROR_DIR_NOT_EMPTY
+      {267, ENOTDIR},    // ERROR_DIRECTORY
+      {112, ENOSPC},     // ERROR_DISK_FULL
+      {0, EIO},          // not a failure code: never taken for "no error"
+      {1234567, EIO},    // no closer match
+  };
+  for (const auto& [code, want] : cases) EXPECT_EQ(ErrnoFromWin32(code), want) << code;
+}
+
 TEST(EnvTest, SetGetUnsetAndSnapshot) {
   testutil::ScopedEnv scoped;
   scoped.Set("QX_ENV_TEST", "a=b c");

@@ -49,6 +49,13 @@ class Error {
 // context is empty). The number stays inspectable through Error::sys()/Is().
 Error SysError(int errnum, std::string_view context = {});
 
+// The errno value that shared code tests for a Win32 error code: ERROR_FILE_EXISTS and
+// ERROR_ALREADY_EXISTS give EEXIST, ERROR_ACCESS_DENIED (and sharing or lock violations)
+// EACCES, ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND ENOENT, and so on; a code with no
+// closer match gives EIO. Plain code, so the rule is the same and tested on every platform.
+// Windows code builds its errors with Win32Error (internal/base/win32.h), which uses it.
+int ErrnoFromWin32(unsigned long code);
+
 // A value together with the error that may have prevented it.
 template <typename T>
 struct Result {

@@ -1,11 +1,11 @@
 #include "internal/base/testutil.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "internal/base/env.h"
@@ -13,50 +13,88 @@
 namespace fs = std::filesystem;
 
 namespace quorvex::testutil {
+namespace {
+
+// Our strings are UTF-8; a path built from a plain std::string would be read in the ANSI code
+// page on Windows, so every path goes through char8_t.
+fs::path P(std::string_view utf8) {
+  return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string U8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// A backslash on Windows, '/' elsewhere.
+constexpr char kSep = static_cast<char>(fs::path::preferred_separator);
+
+}  // namespace
 
 TempDir::TempDir() {
   std::string base = env::Get("TMPDIR");
+  std::error_code ec;
+  if (base.empty()) base = U8(fs::temp_directory_path(ec));
   if (base.empty()) base = "/tmp";
-  std::string tmpl = base + "/qx-test-XXXXXX";
-  char* p = mkdtemp(tmpl.data());
-  if (p == nullptr) ADD_FAILURE() << "mkdtemp failed in " << base;
-  path_ = tmpl;
+  std::random_device rd;
+  std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "qx-test-";
+    for (int k = 0; k < 10; ++k) name += kChars[gen() % (sizeof kChars - 1)];
+    std::string candidate = base;
+    if (candidate.back() != '/' && candidate.back() != kSep) candidate += kSep;
+    candidate += name;
+    if (fs::create_directory(P(candidate), ec)) {
+      fs::permissions(P(candidate), fs::perms::owner_all, fs::perm_options::replace, ec);
+      path_ = candidate;
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot create a temp dir in " << base;
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
   // Tests make files read-only on purpose; give write bits back so removal works.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+  if (path_.empty()) return;
+  const fs::path root = P(path_);
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     if (!it->is_symlink())
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
+  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root, ec);
 }
 
 std::string TempDir::Join(std::string_view rel) const {
-  return path_ + "/" + std::string(rel);
+  std::string out = path_ + kSep + std::string(rel);
+  std::replace(out.begin(), out.end(), '/', kSep);
+  return out;
 }
 
 void MakeDirs(const std::string& path) {
   std::error_code ec;
-  fs::create_directories(path, ec);
+  fs::create_directories(P(path), ec);
   if (ec) ADD_FAILURE() << "mkdir -p " << path << ": " << ec.message();
 }
 
 void WriteFile(const std::string& path, std::string_view content, int mode) {
-  fs::path p(path);
-  if (p.has_parent_path()) MakeDirs(p.parent_path().string());
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  const fs::path p = P(path);
+  if (p.has_parent_path()) MakeDirs(U8(p.parent_path()));
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(content.data(), static_cast<std::streamsize>(content.size()));
   f.close();
   if (!f) ADD_FAILURE() << "write " << path;
-  chmod(path.c_str(), static_cast<mode_t>(mode));
+  // On Windows only the owner's write bit counts: without it the file is read-only.
+  std::error_code ec;
+  fs::permissions(p, static_cast<fs::perms>(mode) & fs::perms::mask, fs::perm_options::replace, ec);
+  if (ec) ADD_FAILURE() << "chmod " << path << ": " << ec.message();
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(P(path), std::ios::binary);
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
@@ -64,7 +102,7 @@ std::string ReadFile(const std::string& path) {
 
 bool Exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(P(path), ec));
 }
 
 ScopedEnv::~ScopedEnv() {
@@ -104,7 +142,7 @@ std::string ShellQuote(std::string_view s) {
 }
 
 std::string WriteScript(const std::string& dir, const std::string& name, std::string_view body) {
-  std::string path = dir + "/" + name;
+  std::string path = dir + kSep + name;
   WriteFile(path, "#!/bin/sh\n" + std::string(body), 0755);
   return path;
 }
@@ -125,7 +163,7 @@ std::string WriteRecordingTool(const std::string& dir, const std::string& name,
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(P(path), std::ios::binary);
   for (std::string line; std::getline(f, line);) lines.push_back(line);
   return lines;
 }

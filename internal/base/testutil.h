@@ -9,7 +9,8 @@
 
 namespace quorvex::testutil {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it on destruction.
+// A fresh directory under $TMPDIR (else the system temp folder), removed with everything in it on
+// destruction.
 class TempDir {
  public:
   TempDir();

@@ -309,9 +309,11 @@ Error replaceFile(const std::string& path, std::string_view data) {
     if ((attrs & FILE_ATTRIBUTE_READONLY) != 0) {
       return Win32Error(ERROR_ACCESS_DENIED, "open " + target);
     }
-    // The system knows about access lists and locks: ask it whether we may write.
-    UniqueHandle probe(CreateFileW(Widen(target).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The system knows about access lists and about other programs holding the file open:
+    // ask it whether we may write the file and put another in its place, before anything is
+    // created (a failed ReplaceFileW may leave files of its own behind).
+    UniqueHandle probe(CreateFileW(Widen(target).c_str(), GENERIC_WRITE | DELETE, kShareAll,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe.valid()) return LastError("open " + target);
   }
 

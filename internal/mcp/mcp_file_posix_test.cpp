@@ -166,5 +166,18 @@ TEST(ConfigFilePosixTest, FailedWriteKeepsOldContentAndNoTempFile) {
   EXPECT_EQ(names(dir.path()), std::vector<std::string>{"mcp.json"});
 }
 
+TEST(ConfigFilePosixTest, VSCodeFileFollowsTheRoamingDirectory) {
+  testutil::ScopedEnv env;
+  env.Set("HOME", "/home/u");
+  env.Unset("APPDATA");
+  env.Unset("XDG_CONFIG_HOME");
+  EXPECT_EQ(CursorPath(), "/home/u/.cursor/mcp.json");
+  EXPECT_EQ(VSCodePath(), "/home/u/.config/Code/User/mcp.json");
+  env.Set("XDG_CONFIG_HOME", "/xdg");
+  EXPECT_EQ(VSCodePath(), "/xdg/Code/User/mcp.json");
+  env.Set("APPDATA", "/roam");
+  EXPECT_EQ(VSCodePath(), "/roam/Code/User/mcp.json");
+}
+
 }  // namespace
 }  // namespace quorvex::mcp

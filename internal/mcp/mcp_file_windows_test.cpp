@@ -51,39 +51,26 @@ TEST(ConfigFileWindowsTest, HiddenAndSystemAttributesAreKept) {
   SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(ConfigFileWindowsTest, FileHeldOpenByAnotherProgramKeepsItsContentAndNoTempFile) {
-  // Another program reads and writes the file but does not let it be deleted or renamed
-  // over: the new content cannot take its place once written, so the write fails late.
-  TempDir dir;
-  std::string path = dir.Join("mcp.json");
-  WriteFile(path, kOld);
-  UniqueHandle holder(CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(holder.valid());
-  Error err = UpsertCursor(path);
-  holder.reset();
-  ASSERT_TRUE(err);
-  EXPECT_TRUE(err.text().starts_with("write " + path + ": ")) << err.text();
-  EXPECT_TRUE(err.text().find("Win32 error") != std::string::npos) << err.text();
-  EXPECT_EQ(ReadFile(path), kOld);
-  EXPECT_EQ(names(dir.path()), std::vector<std::string>{"mcp.json"});
-}
-
-TEST(ConfigFileWindowsTest, FileLockedAgainstWritingIsRefusedAtOnce) {
-  TempDir dir;
-  std::string path = dir.Join("mcp.json");
-  WriteFile(path, kOld);
-  UniqueHandle holder(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(holder.valid());
-  Error err = UpsertCursor(path);
-  holder.reset();
-  ASSERT_TRUE(err);
-  EXPECT_TRUE(err.Is(EACCES)) << err.text();
-  EXPECT_TRUE(err.text().starts_with("open " + path + ": ")) << err.text();
-  EXPECT_EQ(ReadFile(path), kOld);
-  EXPECT_EQ(names(dir.path()), std::vector<std::string>{"mcp.json"});
+TEST(ConfigFileWindowsTest, FileHeldOpenByAnotherProgramIsRefusedAndKept) {
+  // Another program has the file open and lets others read it, or read and write it, but
+  // not delete it or rename over it: the new content could never take its place, so the
+  // write is refused before anything is created.
+  for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    TempDir dir;
+    std::string path = dir.Join("mcp.json");
+    WriteFile(path, kOld);
+    UniqueHandle holder(CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder.valid());
+    Error err = UpsertCursor(path);
+    holder.reset();
+    ASSERT_TRUE(err) << share;
+    EXPECT_TRUE(err.Is(EACCES)) << err.text();
+    EXPECT_TRUE(err.text().starts_with("open " + path + ": ")) << err.text();
+    EXPECT_TRUE(err.text().find("(Win32 error 32)") != std::string::npos) << err.text();
+    EXPECT_EQ(ReadFile(path), kOld);
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"mcp.json"});
+  }
 }
 
 // A symbolic link, or false where the system makes none (no privilege, or Wine).
@@ -121,6 +108,16 @@ TEST(ConfigFileWindowsTest, DanglingLinkGetsItsFileCreated) {
   ASSERT_FALSE(UpsertCursor(path));
   EXPECT_NE(attributes(path) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   EXPECT_NE(ReadFile(dir.Join("elsewhere/target.json")).find("quorvex"), std::string::npos);
+}
+
+TEST(ConfigFileWindowsTest, VSCodeFileFollowsTheRoamingDirectory) {
+  testutil::ScopedEnv env;
+  env.Set("USERPROFILE", "C:\\Users\\Zo\xc3\xab");
+  env.Unset("APPDATA");
+  EXPECT_EQ(CursorPath(), "C:\\Users\\Zo\xc3\xab\\.cursor\\mcp.json");
+  EXPECT_EQ(VSCodePath(), "C:\\Users\\Zo\xc3\xab\\AppData\\Roaming\\Code\\User\\mcp.json");
+  env.Set("APPDATA", "D:/roam");
+  EXPECT_EQ(VSCodePath(), "D:\\roam\\Code\\User\\mcp.json");
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "internal/mcp/mcp.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "internal/base/testutil.h"
 #include "internal/mcp/mcp_internal.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::mcp {
 namespace {
@@ -211,30 +212,40 @@ TEST(UpsertTest, DecodeAndAsMap) {
             nlohmann::json::parse(R"({"command":"npx","args":["-y","p"],"type":"stdio"})"));
 }
 
-TEST(UpsertTest, Paths) {
+TEST(UpsertTest, PathsFollowTheProfileVariables) {
+  // The home variable differs per platform; both are set so that either is the one read.
   testutil::ScopedEnv env;
-  env.Set("HOME", "/home/u");
-  env.Unset("APPDATA");
-  env.Unset("XDG_CONFIG_HOME");
-  EXPECT_EQ(CursorPath(), "/home/u/.cursor/mcp.json");
-  EXPECT_EQ(VSCodePath(), "/home/u/.config/Code/User/mcp.json");
-  env.Set("XDG_CONFIG_HOME", "/xdg");
-  EXPECT_EQ(VSCodePath(), "/xdg/Code/User/mcp.json");
+  for (const char* home : {"HOME", "USERPROFILE"}) env.Set(home, "/home/u");
   env.Set("APPDATA", "/roam");
-  EXPECT_EQ(VSCodePath(), "/roam/Code/User/mcp.json");
+  EXPECT_EQ(CursorPath(), pathx::Join({"/home/u", ".cursor", "mcp.json"}));
+  EXPECT_EQ(VSCodePath(), pathx::Join({"/roam", "Code", "User", "mcp.json"}));
 }
+
+// Changes into a directory for the life of the object.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDir() { std::filesystem::current_path(old_); }
+  WorkingDir(const WorkingDir&) = delete;
+  WorkingDir& operator=(const WorkingDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 // With no home directory the Cursor file is relative, so it lands under the working directory.
 TEST(UpsertTest, NoHomeWritesUnderTheWorkingDirectory) {
   testutil::ScopedEnv env;
-  env.Unset("HOME");
-  EXPECT_EQ(CursorPath(), ".cursor/mcp.json");
+  for (const char* home : {"HOME", "USERPROFILE"}) env.Unset(home);
+  EXPECT_EQ(CursorPath(), pathx::Join({".cursor", "mcp.json"}));
   TempDir dir;
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  Error err = UpsertCursor(CursorPath());
-  ASSERT_EQ(chdir(old), 0);
+  Error err;
+  {
+    WorkingDir in(dir.path());
+    err = UpsertCursor(CursorPath());
+  }
   ASSERT_FALSE(err) << err.text();
   EXPECT_EQ(ReadFile(dir.Join(".cursor/mcp.json")), kFreshCursor);
 }

@@ -1,10 +1,10 @@
 #include "internal/pathx/pathx.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cctype>
 
 #include "internal/base/env.h"
+#include "internal/pathx/pathx_internal.h"
 
 namespace quorvex::pathx {
 namespace {
@@ -20,29 +20,13 @@ std::string joinRange(const Range& elems) {
   return Clean(out);
 }
 
-bool isDir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-std::string Join(std::initializer_list<std::string_view> elems) {
-  return joinRange(elems);
-}
-
-std::string Join(const std::vector<std::string>& elems) {
-  return joinRange(elems);
-}
-
-std::string Clean(std::string_view path) {
-  if (path.empty()) return {};
-  const bool rooted = path.front() == kSep;
+// Cleans the part of a path after its volume (if any): `rooted` when it starts at the root.
+std::string cleanRest(std::string_view path, char sep, bool rooted) {
   std::vector<std::string_view> parts;
   size_t dotdots = 0;  // leading ".." of a relative path, which cannot be resolved
   size_t i = 0;
   while (i < path.size()) {
-    size_t j = path.find(kSep, i);
+    size_t j = path.find(sep, i);
     if (j == std::string_view::npos) j = path.size();
     std::string_view part = path.substr(i, j - i);
     i = j + 1;
@@ -58,12 +42,106 @@ std::string Clean(std::string_view path) {
     }
     parts.push_back(part);
   }
-  std::string out = rooted ? std::string(1, kSep) : std::string();
+  std::string out = rooted ? std::string(1, sep) : std::string();
   for (size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) out += kSep;
+    if (k > 0) out += sep;
     out += parts[k];
   }
-  if (out.empty()) return ".";
+  return out;
+}
+
+bool isSlash(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool isDrive(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+}
+
+// The length of a UNC volume (two backslashes, a server, a backslash, a share) at the start
+// of p, whose slashes are already backslashes; 0 when p does not start with one.
+size_t uncVolumeLen(std::string_view p) {
+  if (p.size() < 3 || p[0] != '\\' || p[1] != '\\' || p[2] == '\\') return 0;
+  const size_t server_end = p.find('\\', 2);
+  if (server_end == std::string_view::npos) return 0;
+  size_t share = server_end + 1;
+  while (share < p.size() && p[share] == '\\') ++share;
+  if (share == p.size()) return 0;
+  const size_t share_end = p.find('\\', share);
+  return share_end == std::string_view::npos ? p.size() : share_end;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string Join(std::initializer_list<std::string_view> elems) {
+  return joinRange(elems);
+}
+
+std::string Join(const std::vector<std::string>& elems) {
+  return joinRange(elems);
+}
+
+std::string CleanPosix(std::string_view path) {
+  if (path.empty()) return {};
+  std::string out = cleanRest(path, '/', path.front() == '/');
+  return out.empty() ? "." : out;
+}
+
+std::string CleanWindows(std::string_view path) {
+  if (path.empty()) return {};
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '/', '\\');
+  if (const size_t unc = uncVolumeLen(p); unc > 0) {
+    std::string rest = cleanRest(std::string_view(p).substr(unc), '\\', true);
+    // The bare share stays as written; anything below it hangs off its root.
+    if (rest == "\\" && unc == p.size()) rest.clear();
+    return p.substr(0, unc) + rest;
+  }
+  const size_t vol = isDrive(p) ? 2 : 0;
+  std::string_view rest = std::string_view(p).substr(vol);
+  std::string out = cleanRest(rest, '\\', !rest.empty() && rest.front() == '\\');
+  if (out.empty()) out = ".";
+  return p.substr(0, vol) + out;
+}
+
+bool IsAbsWindows(std::string_view path) {
+  if (isDrive(path)) return path.size() >= 3 && isSlash(path[2]);
+  return path.size() >= 2 && isSlash(path[0]) && isSlash(path[1]);
+}
+
+std::vector<std::string> PathExts(std::string_view pathext) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i <= pathext.size()) {
+    size_t j = pathext.find(';', i);
+    if (j == std::string_view::npos) j = pathext.size();
+    std::string_view e = pathext.substr(i, j - i);
+    i = j + 1;
+    if (e.empty()) continue;
+    out.push_back(e.front() == '.' ? std::string(e) : "." + std::string(e));
+  }
+  if (out.empty()) out = {".com", ".exe", ".bat", ".cmd"};
+  return out;
+}
+
+std::vector<std::string> ProgramCandidates(std::string_view name,
+                                           const std::vector<std::string>& exts) {
+  std::vector<std::string> out;
+  const std::string low = lower(name);
+  for (const std::string& e : exts) {
+    const std::string le = lower(e);
+    if (low.size() > le.size() && low.ends_with(le)) {
+      out.emplace_back(name);
+      break;
+    }
+  }
+  for (const std::string& e : exts) out.push_back(std::string(name) + e);
   return out;
 }
 

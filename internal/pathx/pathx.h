@@ -19,8 +19,9 @@
 
 namespace quorvex::pathx {
 
-inline constexpr char kSep = '/';
-inline constexpr char kListSep = ':';  // separator of PATH entries
+// The platform's path separator ('/' or '\') and PATH list separator (':' or ';').
+extern const char kSep;
+extern const char kListSep;
 
 // Elements joined with kSep, empty elements skipped, then cleaned; "" if all are empty.
 std::string Join(std::initializer_list<std::string_view> elems);
@@ -29,11 +30,35 @@ std::string Join(const std::vector<std::string>& elems);
 // The shortest lexically equivalent path: repeated separators collapsed, "." removed, ".."
 // resolved against the element before it (kept at the start of a relative path, dropped
 // after the root), no trailing separator. "" stays ""; a path that cleans to nothing is ".".
+// The platform's rules: CleanPosix or CleanWindows.
 std::string Clean(std::string_view path);
+
+// Both platforms' rules, built everywhere so that each is tested on every build.
+// CleanPosix: '/' is the separator and a leading '/' the root.
+std::string CleanPosix(std::string_view path);
+// CleanWindows: '/' becomes '\' first; a volume in front is kept as written and never
+// removed by "..": a drive ("C:", rooted as "C:\" or relative to that drive's working
+// directory as "C:x") or a UNC share ("\\server\share", always rooted). A drive alone
+// cleans to "C:.", like "." for an empty relative path.
+std::string CleanWindows(std::string_view path);
+// Whether a Windows path is absolute: "C:\..." (either slash) or a UNC path. "\x" and
+// "C:x" depend on the working directory and are not.
+bool IsAbsWindows(std::string_view path);
+
+// The extensions Windows tries for a program name: PATHEXT's entries in order (a missing
+// leading dot added, empty entries skipped), or ".com;.exe;.bat;.cmd" when it names none.
+std::vector<std::string> PathExts(std::string_view pathext);
+// The files tried for a program name on Windows, in order: the name itself when it already
+// ends in one of exts (compared without regard to case), then the name with each of exts.
+// A name without such an extension (npm's shell script beside npm.cmd) is never run as is.
+std::vector<std::string> ProgramCandidates(std::string_view name,
+                                           const std::vector<std::string>& exts);
 
 // A name containing a separator is checked as given; otherwise each non-empty, absolute PATH
 // entry in order, and the first executable regular file wins (a match only through an empty
 // or relative entry, i.e. the working directory, never counts). Returns the path found.
+// On Windows "executable" means one of ProgramCandidates(name, PathExts($PATHEXT)), tried in
+// that order in each entry, and a name with '\', '/' or ':' counts as having a directory.
 // Error text when nothing matches: exec: "NAME": executable file not found in $PATH
 Result<std::string> LookPath(std::string_view name);
 
@@ -46,7 +71,8 @@ void Refresh();
 // they exist or not. Unset variables give relative paths.
 std::vector<std::string> extraDirs(const std::string& home);
 
-// The user's home directory as the platform names it ($HOME here); "" when unset. This is
+// The user's home directory as the platform names it ($HOME, or %USERPROFILE% on Windows); ""
+// when unset. This is
 // what config::HomeDir returns; it lives here because Refresh needs it and pathx sits below
 // config.
 std::string homeDir();

@@ -5,8 +5,13 @@
 
 #include "internal/base/env.h"
 #include "internal/pathx/pathx.h"
+#include "internal/pathx/pathx_internal.h"
 
 namespace quorvex::pathx {
+
+const char kSep = '/';
+const char kListSep = ':';
+
 namespace {
 
 // 0 when path is an executable regular file, else the errno that says why not.
@@ -19,6 +24,15 @@ int checkExecutable(const std::string& path) {
 }
 
 }  // namespace
+
+std::string Clean(std::string_view path) {
+  return CleanPosix(path);
+}
+
+bool isDir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string homeDir() {
   return env::Get("HOME");

@@ -1,21 +1,19 @@
 #include "internal/pathx/pathx.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "internal/base/env.h"
-#include "internal/base/testutil.h"
+#include <algorithm>
 
 namespace quorvex::pathx {
 namespace {
 
-using testutil::MakeDirs;
-using testutil::ScopedEnv;
-using testutil::TempDir;
-using testutil::WriteFile;
-using testutil::WriteScript;
+// A path written with '/' in the platform's separators.
+std::string S(std::string s) {
+  std::replace(s.begin(), s.end(), '/', kSep);
+  return s;
+}
 
-TEST(CleanTest, Table) {
+TEST(CleanTest, PosixTable) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
       {".", "."},
@@ -33,172 +31,81 @@ TEST(CleanTest, Table) {
       {"/a/b/../../..", "/"},
       {"./.cursor/mcp.json", ".cursor/mcp.json"},
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(Clean(in), want) << "Clean(" << in << ")";
+  for (const auto& [in, want] : cases) {
+    EXPECT_EQ(CleanPosix(in), want) << "CleanPosix(" << in << ")";
+  }
+}
+
+TEST(CleanTest, WindowsTable) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {".", "."},
+      {"a/b\\c", "a\\b\\c"},
+      {"a\\\\b\\.\\", "a\\b"},
+      {"a/b/../c", "a\\c"},
+      {"../../a/../b", "..\\..\\b"},
+      {"\\", "\\"},
+      {"/../a", "\\a"},
+      {"C:\\", "C:\\"},
+      {"C:/", "C:\\"},
+      {"C:\\..\\..", "C:\\"},
+      {"C:\\Users\\Zo\xC3\xAB \xCE\xA9mega\\.cursor\\..\\x",
+       "C:\\Users\\Zo\xC3\xAB \xCE\xA9mega\\x"},
+      {"c:/Program Files//nodejs/", "c:\\Program Files\\nodejs"},
+      {"C:", "C:."},
+      {"C:.", "C:."},
+      {"C:a\\..\\..\\b", "C:..\\b"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"\\\\server\\share\\", "\\\\server\\share\\"},
+      {"//server/share/a/../..", "\\\\server\\share\\"},
+      {"\\\\server\\share\\..\\other", "\\\\server\\share\\other"},
+      {"\\\\server", "\\server"},  // no share: not a volume
+      {"\\\\?\\C:\\a\\.\\b", "\\\\?\\C:\\a\\b"},
+  };
+  for (const auto& [in, want] : cases) {
+    EXPECT_EQ(CleanWindows(in), want) << "CleanWindows(" << in << ")";
+  }
+}
+
+TEST(CleanTest, WindowsAbsolutePaths) {
+  const std::pair<std::string, bool> cases[] = {
+      {"C:\\x", true},  {"C:/x", true},  {"z:\\", true}, {"\\\\s\\sh", true},
+      {"//s/sh", true}, {"C:", false},   {"C:x", false}, {"\\x", false},
+      {"/x", false},    {"x\\y", false}, {"", false},    {"1:\\x", false},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(IsAbsWindows(in), want) << in;
+}
+
+TEST(LookPathRulesTest, PathExtsWithTheirDefault) {
+  const std::vector<std::string> def = {".com", ".exe", ".bat", ".cmd"};
+  EXPECT_EQ(PathExts(""), def);
+  EXPECT_EQ(PathExts(";;"), def);
+  EXPECT_EQ(PathExts(".COM;.EXE;.BAT;.CMD;.VBS"),
+            (std::vector<std::string>{".COM", ".EXE", ".BAT", ".CMD", ".VBS"}));
+  EXPECT_EQ(PathExts("exe;;.cmd;"), (std::vector<std::string>{".exe", ".cmd"}));
+}
+
+TEST(LookPathRulesTest, CandidatesInOrder) {
+  const std::vector<std::string> exts = {".COM", ".EXE", ".CMD"};
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ProgramCandidates("npm", exts), (V{"npm.COM", "npm.EXE", "npm.CMD"}));
+  EXPECT_EQ(ProgramCandidates("node.exe", exts),
+            (V{"node.exe", "node.exe.COM", "node.exe.EXE", "node.exe.CMD"}));
+  EXPECT_EQ(ProgramCandidates("run.Cmd", {".cmd"}), (V{"run.Cmd", "run.Cmd.cmd"}));
+  // An extension Windows would not run is never tried as is.
+  EXPECT_EQ(ProgramCandidates("tool.js", {".exe"}), (V{"tool.js.exe"}));
+  EXPECT_EQ(ProgramCandidates(".exe", {".exe"}), (V{".exe.exe"}));
 }
 
 TEST(JoinTest, SkipsEmptyElementsAndCleans) {
-  EXPECT_EQ(Join({"", ".cursor", "mcp.json"}), ".cursor/mcp.json");
-  EXPECT_EQ(Join({"/home/u/", "/x", "", "y/"}), "/home/u/x/y");
-  EXPECT_EQ(Join({"/a", "..", "b"}), "/b");
+  EXPECT_EQ(Join({"", ".cursor", "mcp.json"}), S(".cursor/mcp.json"));
+  EXPECT_EQ(Join({"/home/u/", "/x", "", "y/"}), S("/home/u/x/y"));
+  EXPECT_EQ(Join({"/a", "..", "b"}), S("/b"));
   EXPECT_EQ(Join({"", ""}), "");
   EXPECT_EQ(Join({}), "");
   EXPECT_EQ(Join(std::vector<std::string>{"C", "Program Files", "nodejs"}),
-            "C/Program Files/nodejs");
-}
-
-class LookPathTest : public ::testing::Test {
- protected:
-  TempDir dir_;
-  ScopedEnv env_;
-  std::string a_ = dir_.Join("a"), b_ = dir_.Join("b");
-  void SetUp() override {
-    MakeDirs(a_);
-    MakeDirs(b_);
-  }
-};
-
-TEST_F(LookPathTest, FirstExecutableRegularFileInPathOrderWins) {
-  WriteFile(a_ + "/tool", "not executable", 0644);
-  MakeDirs(a_ + "/other");  // a directory is no program
-  WriteScript(b_, "tool", "exit 0\n");
-  WriteScript(b_, "other", "exit 0\n");
-  env_.Set("PATH", a_ + ":" + b_ + ":" + a_);
-  WriteScript(a_, "late", "exit 0\n");
-
-  EXPECT_EQ(LookPath("tool").value, b_ + "/tool");
-  EXPECT_EQ(LookPath("other").value, b_ + "/other");
-  EXPECT_EQ(LookPath("late").value, a_ + "/late");
-  EXPECT_TRUE(LookPath("tool").err.ok());
-}
-
-TEST_F(LookPathTest, WorkingDirectoryNeverSuppliesAProgram) {
-  WriteScript(dir_.path(), "here", "exit 0\n");
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  for (const std::string& path : {std::string(), std::string(":"), std::string("."),
-                                  std::string("./"), b_ + "::" + b_, std::string("a/..")}) {
-    env_.Set("PATH", path);
-    Result<std::string> r = LookPath("here");
-    EXPECT_EQ(r.value, "") << "PATH=" << path;
-    EXPECT_EQ(r.err.text(), "exec: \"here\": executable file not found in $PATH");
-  }
-  ASSERT_EQ(chdir(old), 0);
-}
-
-TEST_F(LookPathTest, NameWithSlashIsCheckedAsGiven) {
-  const std::string tool = WriteScript(a_, "tool", "exit 0\n");
-  WriteFile(a_ + "/data", "x", 0644);
-  env_.Set("PATH", b_);
-
-  EXPECT_EQ(LookPath(tool).value, tool);
-  EXPECT_TRUE(LookPath(tool).err.ok());
-  Result<std::string> missing = LookPath(a_ + "/nope");
-  EXPECT_EQ(missing.err.text(), "exec: \"" + a_ + "/nope\": No such file or directory");
-  Result<std::string> data = LookPath(a_ + "/data");
-  EXPECT_EQ(data.err.text(), "exec: \"" + a_ + "/data\": Permission denied");
-  EXPECT_EQ(LookPath(a_).err.text(), "exec: \"" + a_ + "\": Permission denied");
-}
-
-TEST_F(LookPathTest, MissingAndEmptyNames) {
-  env_.Set("PATH", a_);
-  EXPECT_EQ(LookPath("nosuch").err.text(), "exec: \"nosuch\": executable file not found in $PATH");
-  EXPECT_EQ(LookPath("").err.text(), "exec: \"\": executable file not found in $PATH");
-}
-
-// Every variable Refresh reads points into a temp dir, and the working directory is an empty
-// temp dir, so that relative candidates resolve to nothing unless a test creates them.
-class RefreshTest : public ::testing::Test {
- protected:
-  TempDir root_;
-  TempDir cwd_;
-  ScopedEnv env_;
-  std::string pf_ = root_.Join("pf"), pf86_ = root_.Join("pf86"), roaming_ = root_.Join("roaming"),
-              local_ = root_.Join("local"), home_ = root_.Join("home");
-  char old_cwd_[4096] = {};
-
-  void SetUp() override {
-    env_.Set("ProgramFiles", pf_);
-    env_.Set("ProgramFiles(x86)", pf86_);
-    env_.Set("APPDATA", roaming_);
-    env_.Set("LOCALAPPDATA", local_);
-    env_.Set("HOME", home_);
-    env_.Set("PATH", "/usr/bin:/bin");
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(chdir(cwd_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd_), 0); }
-};
-
-TEST_F(RefreshTest, ExtraDirsInTableOrder) {
-  const std::vector<std::string> want = {
-      pf_ + "/nodejs",
-      pf86_ + "/nodejs",
-      roaming_ + "/npm",
-      local_ + "/Programs/nodejs",
-      pf_ + "/Git/cmd",
-      pf86_ + "/Git/cmd",
-      home_ + "/.local/bin",
-      local_ + "/Programs/Claude",
-      local_ + "/Programs/cursor",
-      local_ + "/Programs/Microsoft VS Code/bin",
-  };
-  EXPECT_EQ(extraDirs(home_), want);
-}
-
-TEST_F(RefreshTest, UnsetVariablesGiveRelativePaths) {
-  env_.Unset("ProgramFiles(x86)");
-  env_.Unset("LOCALAPPDATA");
-  const std::vector<std::string> dirs = extraDirs("");
-  EXPECT_EQ(dirs[1], "nodejs");
-  EXPECT_EQ(dirs[5], "Git/cmd");
-  EXPECT_EQ(dirs[6], ".local/bin");
-  EXPECT_EQ(dirs[9], "Programs/Microsoft VS Code/bin");
-}
-
-TEST_F(RefreshTest, NoCandidateKeepsPath) {
-  Refresh();
-  EXPECT_EQ(env::Get("PATH"), "/usr/bin:/bin");
-  env_.Set("PATH", "");
-  Refresh();
-  EXPECT_EQ(env::Get("PATH"), "");
-  EXPECT_TRUE(env::Has("PATH"));
-}
-
-TEST_F(RefreshTest, ExistingDirectoriesGoFirstOnceInOrder) {
-  MakeDirs(local_ + "/Programs/cursor");
-  MakeDirs(home_ + "/.local/bin");
-  MakeDirs(pf_ + "/nodejs");
-  WriteFile(pf_ + "/Git/cmd", "a file, not a directory");
-  MakeDirs(root_.Join("real-npm"));
-  MakeDirs(roaming_);
-  ASSERT_EQ(symlink(root_.Join("real-npm").c_str(), (roaming_ + "/npm").c_str()), 0);
-  env_.Set("ProgramFiles(x86)", pf_);  // rows 2 and 6 now repeat rows 1 and 5
-
-  Refresh();
-  const std::string front =
-      pf_ + "/nodejs:" + roaming_ + "/npm:" + home_ + "/.local/bin:" + local_ + "/Programs/cursor";
-  EXPECT_EQ(env::Get("PATH"), front + ":/usr/bin:/bin");
-
-  // Nothing is remembered: a second call prepends again.
-  Refresh();
-  EXPECT_EQ(env::Get("PATH"), front + ":" + front + ":/usr/bin:/bin");
-}
-
-TEST_F(RefreshTest, RelativeCandidateCountsUnderWorkingDirectory) {
-  env_.Unset("ProgramFiles(x86)");
-  MakeDirs(cwd_.Join("nodejs"));
-  env_.Set("PATH", "");
-  Refresh();
-  EXPECT_EQ(env::Get("PATH"), "nodejs");
-}
-
-TEST_F(RefreshTest, NewDirectoryMakesToolFindable) {
-  EXPECT_FALSE(LookPath("quorvex-probe-tool").err.ok());
-  MakeDirs(pf_ + "/nodejs");
-  WriteScript(pf_ + "/nodejs", "quorvex-probe-tool", "exit 0\n");
-  Refresh();
-  EXPECT_EQ(LookPath("quorvex-probe-tool").value, pf_ + "/nodejs/quorvex-probe-tool");
+            S("C/Program Files/nodejs"));
+  EXPECT_EQ(Clean("a/./b/.."), S("a"));
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "internal/base/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvex {
+namespace {
+
+constexpr std::string_view kFFFD = "\xEF\xBF\xBD";
+
+TEST(UtfTest, ValidTextRoundTrips) {
+  const std::string cases[] = {
+      "",
+      "plain ASCII",
+      "C:\\Users\\Zo\xC3\xAB \xCE\xA9mega",      // Zoë Ωmega
+      "\xE2\x80\xA6 \xEF\xBF\xBD \xEF\xBB\xBF",  // … U+FFFD itself, BOM
+      "\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",       // U+1F600, U+10FFFF
+      std::string("nul\0inside", 10),
+  };
+  for (const std::string& s : cases) {
+    EXPECT_TRUE(IsValidUtf8(s)) << s;
+    EXPECT_EQ(SanitizeUtf8(s), s);
+    EXPECT_EQ(Narrow(Widen(s)), s);
+  }
+  EXPECT_EQ(Widen("Zo\xC3\xAB"), (std::wstring{L'Z', L'o', static_cast<wchar_t>(0xEB)}));
+  EXPECT_EQ(Widen("\xF0\x9F\x98\x80"),
+            (std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}));
+}
+
+TEST(UtfTest, InvalidUtf8BecomesReplacementPerMaximalSubpart) {
+  struct Case {
+    std::string in;
+    std::string want;  // with "?" standing for U+FFFD
+  };
+  const Case cases[] = {
+      {"a\x80"
+       "b",
+       "a?b"},                       // stray continuation byte
+      {"\xC0\xAF", "??"},            // overlong "/" must never become a separator
+      {"\xE0\x80\xAF", "???"},       // overlong three-byte "/"
+      {"\xED\xA0\x80", "???"},       // an encoded surrogate
+      {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
+      {"\xF5\x80", "??"},            // lead byte that never starts a sequence
+      {"\xE2\x80", "?"},             // cut short at the end: one subpart
+      {"\xE2\x80"
+       "x",
+       "?x"},  // cut short before ASCII, which is kept
+      {"\xF0\x9F\x98", "?"},
+      {"\xFF\xFE", "??"},
+  };
+  for (const Case& c : cases) {
+    std::string want;
+    for (char ch : c.want) want += ch == '?' ? std::string(kFFFD) : std::string(1, ch);
+    EXPECT_FALSE(IsValidUtf8(c.in)) << c.want;
+    EXPECT_EQ(SanitizeUtf8(c.in), want) << c.want;
+    EXPECT_EQ(Narrow(Widen(c.in)), want) << c.want;
+  }
+}
+
+TEST(UtfTest, UnpairedSurrogatesNarrowToReplacement) {
+  const auto u = [](std::initializer_list<unsigned> units) {
+    std::wstring w;
+    for (unsigned x : units) w += static_cast<wchar_t>(x);
+    return w;
+  };
+  const std::string f(kFFFD);
+  EXPECT_EQ(Narrow(u({0xD800})), f);
+  EXPECT_EQ(Narrow(u({0xDC00, 'a'})), f + "a");
+  EXPECT_EQ(Narrow(u({0xD83D, 'a', 0xDE00})), f + "a" + f);
+  EXPECT_EQ(Narrow(u({0xD83D, 0xD83D, 0xDE00})), f + "\xF0\x9F\x98\x80");
+}
+
+TEST(UtfTest, ToolOutputInUtf8IsKeptAsIs) {
+  EXPECT_EQ(DecodeToolOutput("npm ERR! \xE2\x80\xA6 done\r\n"), "npm ERR! \xE2\x80\xA6 done\r\n");
+  EXPECT_EQ(DecodeToolOutput(""), "");
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -30,3 +30,31 @@ file(COPY ${QX_NLOHMANN_INCLUDE} DESTINATION ${qx_staged_include})
 add_library(qx_nlohmann_json INTERFACE)
 target_include_directories(qx_nlohmann_json SYSTEM INTERFACE ${qx_staged_include})
 add_library(nlohmann_json::nlohmann_json ALIAS qx_nlohmann_json)
+
+# qx_windows_app(TARGET PRODUCT name DESCRIPTION text COMMENTS text): makes TARGET a GUI
+# program (no console window), stripped, carrying the manifest (runs as the invoking user,
+# per-monitor DPI awareness, Windows 10 and 11), the application icon and the version
+# information the file's Properties page shows.
+set(QX_WINDOWS_APP_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-app)
+set(QX_APP_ICON ${CMAKE_SOURCE_DIR}/assets/images/quorvex-setup.ico)
+function(qx_windows_app target)
+  cmake_parse_arguments(A "" "PRODUCT;DESCRIPTION;COMMENTS" "" ${ARGN})
+  set(QX_RES_NAME ${target})
+  set(QX_RES_PRODUCT "${A_PRODUCT}")
+  set(QX_RES_DESCRIPTION "${A_DESCRIPTION}")
+  set(QX_RES_COMMENTS "${A_COMMENTS}")
+  set(v ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} 0)
+  list(JOIN v "." QX_RES_VERSION4)
+  list(JOIN v "," QX_RES_VERSION_COMMAS)
+  set(QX_RES_ICON ${QX_APP_ICON})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
+  set(QX_RES_MANIFEST ${dir}/app.manifest)
+  configure_file(${QX_WINDOWS_APP_DIR}/app.manifest.in ${QX_RES_MANIFEST} @ONLY)
+  configure_file(${QX_WINDOWS_APP_DIR}/app.rc.in ${dir}/app.rc @ONLY)
+  # windres reads the files the script names but reports no dependencies on them.
+  set_source_files_properties(${dir}/app.rc PROPERTIES
+    OBJECT_DEPENDS "${QX_RES_MANIFEST};${QX_RES_ICON}")
+  target_sources(${target} PRIVATE ${dir}/app.rc)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  target_link_options(${target} PRIVATE -s)
+endfunction()

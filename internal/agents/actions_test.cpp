@@ -4,18 +4,27 @@
 #include <filesystem>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "internal/agents/actions.h"
+#include "internal/agents/desktop_entry.h"
+#include "internal/agents/desktop_fixture.h"
+#include "internal/agents/detect_fixture.h"
 #include "internal/agents/protocol.h"
 #include "internal/base/env.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
+#include "internal/mcp/mcp.h"
 
 namespace quorvex::agents {
 namespace {
 
 using namespace std::chrono_literals;
+using testutil::Answering;
+using testutil::FakeAnswer;
+using testutil::FakeTool;
 using testutil::ReadLines;
-using testutil::WriteRecordingTool;
-using testutil::WriteScript;
+using testutil::WriteFakeTool;
 using Lines = std::vector<std::string>;
 
 const std::string kEscapedPrompt =
@@ -51,30 +60,32 @@ TEST(Links, QueryEscape) {
 }
 
 // A machine of its own: every variable the actions read points into a temp dir, PATH holds
-// only the fake tools, and the scheme handlers come from a private data dir.
+// only the fake tools, and links open on a desktop of the test's own.
 class ActionsTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override {
     MakeProfileDirs();
     claudeDesktopOnly = false;
-    // xdg-mime answers from files written by Handler(); xdg-open records and succeeds
-    // except for shell: locations, which exist only on Windows.
-    FakeDesktop();
-    Tool("xdg-open", "case \"$1\" in shell:*) exit 4;; esac\nexit 0\n");
+    opener_ = std::make_unique<FakeOpener>(*this);
   }
-  void TearDown() override { claudeDesktopOnly = false; }
+  void TearDown() override {
+    claudeDesktopOnly = false;
+    opener_.reset();
+  }
 
-  // Registers `exec` as the open command of the scheme.
   void Handler(const std::string& scheme, const std::string& exec) {
-    testutil::WriteFile(Join("handlers/" + scheme), scheme + ".desktop\n");
-    testutil::WriteFile(Join("share/applications/" + scheme + ".desktop"),
-                        "[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
+    opener_->Handler(scheme, exec);
   }
-  // A desktop program: a script that records its start.
-  std::string Program(const std::string& path, const std::string& name) {
-    testutil::MakeDirs(std::filesystem::path(path).parent_path().string());
-    return WriteScript(std::filesystem::path(path).parent_path().string(),
-                       std::filesystem::path(path).filename().string(), Record(name));
+  std::string Opened(const std::string& target) const { return opener_->Opened(target); }
+  // A desktop program that records its start in log(); gives the name it records.
+  std::string Program(const std::string& path) { return opener_->Program(path, log()); }
+  // A command-line tool on PATH (a .cmd script on Windows, as the real ones are).
+  std::string CLI(const std::string& name, std::vector<FakeAnswer> answers) {
+    FakeTool tool = Answering(log());
+    answers.insert(answers.end(), tool.answers.begin(), tool.answers.end());
+    tool.answers = std::move(answers);
+    tool.cmd = true;
+    return WriteFakeTool(bin(), name, tool);
   }
   // Detached starts record on their own time: wait (generously) for `n` lines.
   Lines WaitLines(size_t n) {
@@ -87,6 +98,7 @@ class ActionsTest : public ::testing::Test, public testutil::FakeMachine {
   }
 
   Lines progress_;
+  std::unique_ptr<FakeOpener> opener_;
 };
 
 TEST_F(ActionsTest, UseProtocol) {
@@ -101,15 +113,15 @@ TEST_F(ActionsTest, UseProtocol) {
 
 TEST_F(ActionsTest, OpenCursorSkipsALauncherHandler) {
   Handler("cursor", Join("winget/links/cursor") + " %u");
-  Program(Local("Programs/cursor/Cursor.exe"), "Cursor.exe");
+  std::string cursor = Program(Local("Programs/cursor/Cursor.exe"));
   EXPECT_TRUE(openCursor().ok());
-  EXPECT_EQ(WaitLines(1), Lines{"Cursor.exe"});
+  EXPECT_EQ(WaitLines(1), Lines{cursor});
 }
 
 TEST_F(ActionsTest, OpenVSCodeUsesTheDeepLink) {
   Handler("vscode", "/usr/share/code/code --open-url %U");
   EXPECT_TRUE(openVSCode().ok());
-  EXPECT_EQ(WaitLines(1), Lines{"xdg-open\t" + vscodeLink()});
+  EXPECT_EQ(WaitLines(1), Lines{Opened(vscodeLink())});
 }
 
 TEST_F(ActionsTest, OpenNothingInstalled) {
@@ -121,79 +133,90 @@ TEST_F(ActionsTest, OpenNothingInstalled) {
 }
 
 TEST_F(ActionsTest, OpenClaudeFallsBackToPackageThenProgram) {
-  // No handler for the scheme: every link fails, the package target fails (POSIX has no
-  // shell locations), and the desktop program starts.
-  testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
-  Program(Local("Programs/claude-desktop/Claude.exe"), "Claude.exe");
+  // No handler for the scheme: every link fails; without the app package the desktop
+  // program starts.
+  std::string claude = Program(Local("Programs/claude-desktop/Claude.exe"));
   EXPECT_TRUE(openClaude().ok());
-  EXPECT_EQ(WaitLines(2),
-            (Lines{"xdg-open\tshell:AppsFolder\\Claude_pzs8sxrjxfjjc!Claude", "Claude.exe"}));
+  EXPECT_EQ(WaitLines(1), Lines{claude});
+
+  // With the package its start target is tried first; where such targets cannot open (POSIX
+  // has no shell locations) the program starts after it.
+  std::filesystem::remove(FsPath(log()));
+  testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
+  EXPECT_TRUE(openClaude().ok());
+  Lines want = {Opened("shell:AppsFolder\\Claude_pzs8sxrjxfjjc!Claude")};
+  if (!opener_->ShellLocationsOpen()) want.push_back(claude);
+  EXPECT_EQ(WaitLines(want.size()), want);
 }
 
 TEST_F(ActionsTest, OpenCodexTriesItsLinksInOrder) {
   Handler("codex", "/opt/ChatGPT/chatgpt %u");
   EXPECT_TRUE(openCodex().ok());
-  EXPECT_EQ(WaitLines(1), Lines{"xdg-open\t" + codexOpenURIs()[0]});
+  EXPECT_EQ(WaitLines(1), Lines{Opened(codexOpenURIs()[0])});
 }
 
 TEST_F(ActionsTest, InstallCursorAndVSCodeWriteTheirFiles) {
   EXPECT_TRUE(installCursor(Collect()).ok());
   EXPECT_TRUE(installVSCode(Collect()).ok());
   EXPECT_EQ(progress_, (Lines{"Writing Cursor MCP config…", "Writing VS Code MCP config…"}));
-  EXPECT_EQ(testutil::ReadFile(Join("env-HOME/.cursor/mcp.json")),
+  EXPECT_EQ(testutil::ReadFile(mcp::CursorPath()),
             "{\n  \"mcpServers\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n   "
             "     \"@quorvex/mcp-server\"\n      ],\n      \"command\": \"npx\"\n    }\n  }\n}\n");
   EXPECT_TRUE(testutil::Exists(Join("env-APPDATA/Code/User/mcp.json")));
 
   // A file that is not JSON fails the job and stays as it was.
-  testutil::WriteFile(Join("env-HOME/.cursor/mcp.json"), "{oops");
+  testutil::WriteFile(mcp::CursorPath(), "{oops");
   EXPECT_TRUE(installCursor(Collect()));
-  EXPECT_EQ(testutil::ReadFile(Join("env-HOME/.cursor/mcp.json")), "{oops");
+  EXPECT_EQ(testutil::ReadFile(mcp::CursorPath()), "{oops");
 }
 
 TEST_F(ActionsTest, CodexBundledWithTheApp) {
   // Not on PATH, only in the app's version folders; the newest one runs.
   std::string older = Local("OpenAI/Codex/bin/1.0/codex.exe");
   std::string newer = Local("OpenAI/Codex/bin/2.0/codex.exe");
-  Program(older, "old-codex");
-  Program(newer, "codex");
-  std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - 1h);
+  opener_->Program(older, Join("older.log"));
+  std::string codex = Program(newer);
+  std::filesystem::last_write_time(FsPath(older),
+                                   std::filesystem::last_write_time(FsPath(newer)) - 1h);
   EXPECT_TRUE(installCodex(Collect()).ok());
   EXPECT_EQ(progress_,
             (Lines{"Using the Codex CLI bundled with the ChatGPT app…",
                    "Adding the Quorvex marketplace…", "Installing the Quorvex plugin…"}));
-  EXPECT_EQ(ReadLines(log()), (Lines{"codex\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit",
-                                     "codex\tplugin\tadd\tquorvex-mcp@quorvex"}));
+  EXPECT_EQ(ReadLines(log()),
+            (Lines{codex + "\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit",
+                   codex + "\tplugin\tadd\tquorvex-mcp@quorvex"}));
+  EXPECT_TRUE(ReadLines(Join("older.log")).empty());
 }
 
 TEST_F(ActionsTest, CodexAnswers) {
   const std::string add = "codex\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit";
   const std::string plugin = "codex\tplugin\tadd\tquorvex-mcp@quorvex";
   struct Case {
-    std::string name, script;
+    std::string name;
+    std::vector<FakeAnswer> answers;
     Lines calls;
     std::string err;  // "" = success, else the start of the error after the program path
   } cases[] = {
       {"marketplace already added",
-       "[ \"$2\" = marketplace ] && { echo 'marketplace already exists'; exit 1; }\nexit 0\n",
+       {FakeAnswer::When(2, "marketplace").Out("marketplace already exists\n").Code(1)},
        {add, plugin},
        ""},
       {"plugin duplicate",
-       "[ \"$2\" = add ] && { echo 'Duplicate plugin'; exit 1; }\nexit 0\n",
+       {FakeAnswer::When(2, "add").Out("Duplicate plugin\n").Code(1)},
        {add, plugin},
        ""},
       {"marketplace fails",
-       "[ \"$2\" = marketplace ] && { echo 'offline'; exit 2; }\nexit 0\n",
+       {FakeAnswer::When(2, "marketplace").Out("offline\n").Code(2)},
        {add},
        " plugin marketplace add quorvex/quorvex-agent-kit: exit status 2\noffline"},
       {"plugin fails",
-       "[ \"$2\" = add ] && { echo 'bad'; exit 3; }\nexit 0\n",
+       {FakeAnswer::When(2, "add").Out("bad\n").Code(3)},
        {add, plugin},
        " plugin add quorvex-mcp@quorvex: exit status 3\nbad"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(log());
-    std::string codex = Tool("codex", c.script);
+    std::filesystem::remove(FsPath(log()));
+    std::string codex = CLI("codex", c.answers);
     Error err = installCodex(Collect());
     EXPECT_EQ(ReadLines(log()), c.calls) << c.name;
     EXPECT_EQ(err.text(), c.err.empty() ? "" : codex + c.err) << c.name;
@@ -216,7 +239,7 @@ TEST_F(ActionsTest, ClaudeDesktopConfigs) {
   testutil::MakeDirs(Local("Packages/Claude_a"));
   testutil::MakeDirs(Local("Packages/claude_x"));  // letter case counts
   EXPECT_FALSE(classicClaudeDesktop());
-  Program(Local("AnthropicClaude/app-1.2.3/claude.exe"), "claude");
+  Program(Local("AnthropicClaude/app-1.2.3/claude.exe"));
   EXPECT_TRUE(classicClaudeDesktop());
   EXPECT_EQ(claudeDesktopConfigs(),
             (Lines{Local("Packages/Claude_a/LocalCache/Roaming/Claude/claude_desktop_config.json"),
@@ -230,12 +253,13 @@ class ClaudeInstallTest : public ActionsTest {
  protected:
   void SetUp() override {
     ActionsTest::SetUp();
-    WriteRecordingTool(bin(), "git", log());
-    npx_ = WriteRecordingTool(bin(), "npx", log());
+    WriteFakeTool(bin(), "git", Answering(log()));
+    FakeTool npx = Answering(log());
+    npx.cmd = true;
+    npx_ = WriteFakeTool(bin(), "npx", npx);
   }
   void ClaudeCLI(int code) {
-    Tool("claude", "[ \"$2\" = install ] && { echo 'registry down'; exit " + std::to_string(code) +
-                       "; }\nexit 0\n");
+    CLI("claude", {FakeAnswer::When(2, "install").Out("registry down").Code(code)});
   }
   std::string desktopFile(const std::string& pkg) const {
     return Local("Packages/" + pkg + "/LocalCache/Roaming/Claude/claude_desktop_config.json");
@@ -250,17 +274,18 @@ TEST_F(ClaudeInstallTest, CLIFailureWithADesktopFileWrittenStillSucceeds) {
   EXPECT_EQ(progress_, (Lines{"Configuring Claude Desktop chat…", "Adding the Quorvex marketplace…",
                               "Installing the Quorvex plugin…",
                               "Claude Code CLI failed, but the Desktop chat is configured."}));
-  EXPECT_EQ(testutil::ReadFile(desktopFile("Claude_pzs8sxrjxfjjc")),
-            "{\n  \"mcpServers\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n   "
-            "     \"@quorvex/mcp-server\"\n      ],\n      \"command\": \"" +
-                npx_ + "\"\n    }\n  }\n}\n");
+  // The entry starts the npx found on PATH (its form per platform is the entry's own test).
+  auto written = nlohmann::json::parse(testutil::ReadFile(desktopFile("Claude_pzs8sxrjxfjjc")));
+  ServerCommand entry = claudeDesktopEntry(npx_);
+  EXPECT_EQ(written["mcpServers"]["quorvex"]["command"], entry.command);
+  EXPECT_EQ(written["mcpServers"]["quorvex"]["args"], entry.args);
   EXPECT_TRUE(claudeDesktopOnly);
 
   // The next open leaves out the Claude Code link.
   Handler("claude", "/opt/Claude/claude-desktop %u");
-  std::filesystem::remove(log());
+  std::filesystem::remove(FsPath(log()));
   EXPECT_TRUE(openClaude().ok());
-  EXPECT_EQ(WaitLines(1), Lines{"xdg-open\tclaude://claude.ai/new?q=" + kEscapedPrompt});
+  EXPECT_EQ(WaitLines(1), Lines{Opened("claude://claude.ai/new?q=" + kEscapedPrompt)});
 
   // A later install that succeeds clears the flag again.
   ClaudeCLI(0);
@@ -294,7 +319,7 @@ TEST_F(ClaudeInstallTest, EachDesktopFileOnItsOwn) {
 }
 
 TEST_F(ClaudeInstallTest, DesktopSkippedWithoutNpx) {
-  std::filesystem::remove(npx_);
+  std::filesystem::remove(FsPath(npx_));
   testutil::MakeDirs(Local("Packages/Claude_a"));
   ClaudeCLI(1);
   EXPECT_TRUE(installClaude(Collect()));

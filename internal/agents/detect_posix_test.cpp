@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "internal/agents/desktop_entry.h"
 #include "internal/agents/detect_fixture.h"
 #include "internal/agents/paths.h"
 
@@ -24,6 +26,12 @@ TEST(CodexFallbackPosix, RoamingDirectoryWithoutAPPDATA) {
   EXPECT_EQ(codexFallback(), npm);
   m.env().Set("XDG_CONFIG_HOME", m.root("xdg"));
   EXPECT_EQ(codexFallback(), "");
+}
+
+TEST(DesktopEntryPosix, StartsNpxItself) {
+  ServerCommand e = claudeDesktopEntry("/usr/bin/npx");
+  EXPECT_EQ(e.command, "/usr/bin/npx");
+  EXPECT_EQ(e.args, (std::vector<std::string>{"-y", "@quorvex/mcp-server"}));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "internal/agents/desktop_entry.h"
 #include "internal/agents/detect_fixture.h"
 #include "internal/agents/paths.h"
 
@@ -30,6 +32,14 @@ TEST(GlobWindows, BackslashSeparatesAndNeverEscapes) {
   EXPECT_EQ(glob(m.root("local") + "\\Packages\\Claude_*"),
             std::vector<std::string>{m.root("local/Packages/Claude_1")});
   EXPECT_FALSE(matchName("\\*", "*"));
+}
+
+TEST(DesktopEntryWindows, StartsNpxThroughCmd) {
+  // npx is a .cmd script on Windows, which only cmd runs.
+  ServerCommand e = claudeDesktopEntry("C:\\Program Files\\nodejs\\npx.cmd");
+  EXPECT_EQ(e.command, "cmd");
+  EXPECT_EQ(e.args, (std::vector<std::string>{"/c", "C:\\Program Files\\nodejs\\npx.cmd", "-y",
+                                              "@quorvex/mcp-server"}));
 }
 
 }  // namespace

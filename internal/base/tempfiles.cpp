@@ -58,8 +58,9 @@ Error Entry::Begin(const std::string& path) {
       return Error();
     }
     s.state.store(kCreating);
-    // After publishing the slot: a remover that marked the end before this load has seen
-    // the slot or will; one that marks it later finds the slot creating or live.
+    // Published before this check, and a remover marks the end before it looks at the
+    // slots: either the mark is seen here and nothing is created, or the remover finds the
+    // slot creating or live.
     if (ending.load()) {
       int creating = kCreating;
       s.state.compare_exchange_strong(creating, kFree);  // else a remover has it

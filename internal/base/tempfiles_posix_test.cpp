@@ -130,8 +130,9 @@ TEST_F(TempFilesEnd, RemoveAllWaitsForACreateCallUnderWay) {
   EXPECT_FALSE(Exists(path));
 }
 
-// Threads entering, creating, removing and releasing files while the process ends: whatever
-// moment the end catches each of them at, no file is left.
+// Threads keep files in flight, each up to three at once (entering, creating, removing and
+// releasing them in turn), while the process ends: whatever moment the end catches each of
+// them at, no file is left.
 TEST_F(TempFilesEnd, BusyWritersLeaveNothing) {
   const std::string root = dir_.path();
   EXPECT_EXIT(
@@ -139,15 +140,19 @@ TEST_F(TempFilesEnd, BusyWritersLeaveNothing) {
         std::vector<std::thread> writers;
         for (int t = 0; t < 4; ++t) {
           writers.emplace_back([t, &root] {
+            Entry ring[3];
+            std::string paths[3];
             for (int i = 0;; ++i) {
-              std::string path = root + "/w" + std::to_string(t) + "-" + std::to_string(i);
-              Entry e;
-              if (e.Begin(path)) break;  // ending
-              int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-              e.Created();
+              const int k = i % 3;
+              if (!paths[k].empty()) {
+                ::unlink(paths[k].c_str());
+                ring[k].Release();
+              }
+              paths[k] = root + "/w" + std::to_string(t) + "-" + std::to_string(i);
+              if (ring[k].Begin(paths[k])) break;  // ending: the others stay as they are
+              int fd = ::open(paths[k].c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+              ring[k].Created();
               if (fd >= 0) ::close(fd);
-              ::unlink(path.c_str());
-              e.Release();
             }
             for (;;) std::this_thread::sleep_for(1s);
           });

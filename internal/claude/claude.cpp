@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "internal/agents/settings.h"
+#include "internal/base/tempfiles.h"
 #include "internal/claude/claude_internal.h"
 #include "internal/claude/dirs.h"
 #include "internal/config/config.h"
@@ -64,7 +65,11 @@ bool dirWritable(const std::string& dir) {
   if (makeDirs(dir)) return false;
   for (int i = 0; i < kProbeAttempts; ++i) {
     std::string probe = pathx::Join({dir, probeName()});
+    // Entered while it exists, so that the window's exit in between removes it as well.
+    tempfiles::Entry entry;
+    if (entry.Begin(probe)) return false;  // the program is ending
     Error err = createNew(probe);
+    entry.Created();
     if (err.ok()) {
       removeFile(probe);
       return true;

@@ -2,6 +2,7 @@
 // protocol handler of url.dll for links, ShellExecuteW as the last resort.
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "internal/base/env.h"
@@ -29,10 +30,14 @@ Error startURL(std::string_view url) {
 
 Error shellExecute(std::string_view target) {
   const std::wstring file = Widen(target);
+  // The shell may hand the target to extensions that need COM on the calling thread.
+  const HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const HINSTANCE r =
       ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(r) > 32) return Error();
-  return LastError("open " + std::string(target));
+  Error err;
+  if (reinterpret_cast<INT_PTR>(r) <= 32) err = LastError("open " + std::string(target));
+  if (SUCCEEDED(co)) CoUninitialize();
+  return err;
 }
 
 }  // namespace quorvex::run

@@ -80,7 +80,7 @@ void HeadlessWindow::Frame(const FrameFn& fn) {
 
 const Surface& HeadlessWindow::surface() const {
   if (!rendered_) {
-    image_ = RenderImage(ops_, frame_w_, frame_h_, background_);
+    image_ = renderer_.Render(ops_, frame_w_, frame_h_, background_);
     rendered_ = true;
   }
   return image_;

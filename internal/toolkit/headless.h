@@ -75,6 +75,7 @@ class HeadlessWindow : public Window {
   Ops ops_;
   Input input_;
   int frame_w_ = 0, frame_h_ = 0;  // size of the last frame
+  mutable OffscreenRenderer renderer_;
   mutable Surface image_;
   mutable bool rendered_ = true;
   bool requested_ = true;

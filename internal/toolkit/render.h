@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,27 @@ class Surface {
   std::vector<uint32_t> px_;
 };
 
-// Renders ops into a new width x height image over background.
+// Renders frames offscreen, keeping what one frame made (native bitmaps, the drawing target)
+// for the next, as a window does. Used on one thread at a time.
+class OffscreenRenderer {
+ public:
+  OffscreenRenderer();
+  ~OffscreenRenderer();
+  OffscreenRenderer(const OffscreenRenderer&) = delete;
+  OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+  // Renders ops into a width x height image over background. A frame the backend cannot
+  // draw (no display for Direct2D under Wine, say) leaves the image transparent.
+  Surface Render(const Ops& ops, int width, int height,
+                 Color background = Color{255, 255, 255, 255});
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Renders ops into a new width x height image over background, once.
 Surface RenderImage(const Ops& ops, int width, int height,
                     Color background = Color{255, 255, 255, 255});
 

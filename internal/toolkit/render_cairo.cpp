@@ -12,6 +12,7 @@
 #include "internal/toolkit/image.h"
 #include "internal/toolkit/render.h"
 #include "internal/toolkit/text.h"
+#include "internal/toolkit/text_pango.h"
 
 namespace quorvex::toolkit {
 
@@ -131,7 +132,7 @@ class TextMasks {
     m->fx = fx;
     m->fy = fy;
     PangoRectangle ink;
-    pango_layout_get_pixel_extents(layout->pango(), &ink, nullptr);
+    pango_layout_get_pixel_extents(layout->native().layout, &ink, nullptr);
     // One pixel of margin for the anti-aliased edges and the phase shift.
     m->ox = ink.x - 1;
     m->oy = ink.y - 1;
@@ -139,7 +140,7 @@ class TextMasks {
     m->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(m->surface);
     cairo_move_to(cr, fx - m->ox, fy - m->oy);
-    pango_cairo_layout_path(cr, layout->pango());
+    pango_cairo_layout_path(cr, layout->native().layout);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(m->surface);
@@ -258,7 +259,7 @@ class CairoVisitor : public OpVisitor {
       // Scaled or turned text is rare; its outlines are filled directly.
       SetMatrix(cr_, tf);
       cairo_move_to(cr_, origin.x, origin.y);
-      pango_cairo_layout_path(cr_, layout->pango());
+      pango_cairo_layout_path(cr_, layout->native().layout);
       cairo_fill(cr_);
       return;
     }
@@ -338,6 +339,15 @@ Error Surface::WritePNG(const std::string& path) const {
     return Error("write " + path + ": " + cairo_status_to_string(st));
   }
   return {};
+}
+
+// cairo keeps nothing between frames that is worth holding on to.
+struct OffscreenRenderer::Impl {};
+OffscreenRenderer::OffscreenRenderer() = default;
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+Surface OffscreenRenderer::Render(const Ops& ops, int width, int height, Color background) {
+  return RenderImage(ops, width, height, background);
 }
 
 Surface RenderImage(const Ops& ops, int width, int height, Color background) {

@@ -477,34 +477,60 @@ void D2DRenderer::EndFrame() {
   std::erase_if(bitmaps_, [](const auto& kv) { return kv.second.image.expired(); });
 }
 
-Surface RenderImage(const Ops& ops, int width, int height, Color background) {
+struct OffscreenRenderer::Impl {
+  ComPtr<IWICImagingFactory> wic;
+  ComPtr<IWICBitmap> bitmap;
+  ComPtr<ID2D1RenderTarget> target;
+  D2DRenderer renderer;
+  int width = 0, height = 0;
+
+  // A drawing target of the size, kept while the size stays; false when none can be made.
+  bool Target(int w, int h) {
+    if (target && w == width && h == height) return true;
+    renderer.Reset();
+    target.Reset();
+    bitmap.Reset();
+    auto factory = D2DFactory();
+    if (factory.err) return false;
+    win::EnsureCom();
+    if (!wic && FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_PPV_ARGS(&wic)))) {
+      return false;
+    }
+    if (FAILED(wic->CreateBitmap(static_cast<UINT>(w), static_cast<UINT>(h),
+                                 GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &bitmap))) {
+      return false;
+    }
+    D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT,
+        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
+    if (FAILED(factory.value->CreateWicBitmapRenderTarget(bitmap.Get(), props, &target))) {
+      bitmap.Reset();
+      return false;
+    }
+    width = w;
+    height = h;
+    return true;
+  }
+};
+
+OffscreenRenderer::OffscreenRenderer() : impl_(std::make_unique<Impl>()) {}
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+Surface OffscreenRenderer::Render(const Ops& ops, int width, int height, Color background) {
   Surface out(width, height);
   if (out.width() == 0 || out.height() == 0) return out;
-  auto factory = D2DFactory();
-  if (factory.err) return out;
-  win::EnsureCom();
-  ComPtr<IWICImagingFactory> wic;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(&wic)))) {
+  Impl& im = *impl_;
+  if (!im.Target(width, height)) return out;
+  HRESULT hr = im.renderer.Draw(im.target.Get(), ops, background);
+  if (FAILED(hr)) {
+    im.renderer.Reset();
+    im.target.Reset();  // made again for the next frame
     return out;
   }
-  ComPtr<IWICBitmap> bmp;
-  if (FAILED(wic->CreateBitmap(static_cast<UINT>(width), static_cast<UINT>(height),
-                               GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &bmp))) {
-    return out;
-  }
-  D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_DEFAULT,
-      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-  ComPtr<ID2D1RenderTarget> target;
-  if (FAILED(factory.value->CreateWicBitmapRenderTarget(bmp.Get(), props, &target))) return out;
-  D2DRenderer renderer;
-  if (FAILED(renderer.Draw(target.Get(), ops, background))) return out;
-  renderer.Reset();
-  target.Reset();
   WICRect all{0, 0, width, height};
   ComPtr<IWICBitmapLock> lock;
-  if (FAILED(bmp->Lock(&all, WICBitmapLockRead, &lock))) return out;
+  if (FAILED(im.bitmap->Lock(&all, WICBitmapLockRead, &lock))) return out;
   UINT stride = 0, size = 0;
   BYTE* data = nullptr;
   if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &data)) || !data) {
@@ -515,6 +541,11 @@ Surface RenderImage(const Ops& ops, int width, int height, Color background) {
                 static_cast<size_t>(width) * 4);
   }
   return out;
+}
+
+Surface RenderImage(const Ops& ops, int width, int height, Color background) {
+  OffscreenRenderer r;
+  return r.Render(ops, width, height, background);
 }
 
 }  // namespace quorvex::toolkit

@@ -1,10 +1,10 @@
-// Text: one shaper (Pango) over embedded font files plus the system's fonts as fallback,
-// and the Label widget.
+// Text: one shaper over embedded font files plus the system's fonts as fallback, and the
+// Label widget.
 //
-// The shaper registers each embedded font file in a private fontconfig configuration that
-// also loads the system fonts, so characters the embedded faces lack fall back to system
-// fonts. Embedded faces win over same-named system copies. Shaped layouts are cached by
-// (text, family, size, weight, width, lines, alignment, figures) and shared between frames.
+// The backend shapes (Pango on Linux, DirectWrite on Windows); this header shows none of
+// its types. Characters the embedded faces lack fall back to system fonts; embedded faces
+// win over same-named system copies. Shaped layouts are cached by (text, family, size,
+// weight, width, lines, alignment, figures) and shared between frames.
 // Text that is not well-formed UTF-8 is shaped with U+FFFD for each ill-formed part.
 // A Shaper is used on one thread at a time.
 #pragma once
@@ -14,14 +14,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "internal/base/error.h"
 #include "internal/toolkit/color.h"
 #include "internal/toolkit/geom.h"
 #include "internal/toolkit/layout.h"
-
-typedef struct _PangoLayout PangoLayout;
 
 namespace quorvex::toolkit {
 
@@ -30,6 +29,7 @@ enum class TextAlign { kStart, kMiddle, kEnd };
 // One shaped text. Immutable once made; drawn through Ops::Text.
 class TextLayout {
  public:
+  struct Native;  // the backend's shaped text
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -38,19 +38,25 @@ class TextLayout {
   int baseline() const { return baseline_; }  // first line's baseline from the top
   int lines() const { return lines_; }
   bool ellipsized() const { return ellipsized_; }
-  int inkWidth() const { return ink_width_; }     // visible width of the widest line
-  int unknownGlyphs() const { return unknown_; }  // characters no font could draw
-  // Files of the fonts the text was set in (embedded ones read /proc/self/fd/N).
-  std::vector<std::string> FontFiles() const;
-  PangoLayout* pango() const { return layout_; }
+  int inkWidth() const { return ink_width_; }        // visible width of the widest line
+  const std::string& text() const { return text_; }  // as given to Shape
+  int weight() const { return weight_; }
+  // Characters no font could draw (worked out when asked).
+  int unknownGlyphs() const;
+  // The fonts the text was set in, each once: "embedded:N" for the N-th file given to
+  // Shaper::New, otherwise the system font's family name.
+  std::vector<std::string> Fonts() const;
+  const Native& native() const { return *native_; }
 
  private:
   friend class Shaper;
-  TextLayout(PangoLayout* l, std::shared_ptr<const void> owner);
+  TextLayout(std::unique_ptr<Native> native, std::shared_ptr<const void> owner);
   std::shared_ptr<const void> owner_;  // keeps the shaper's fonts alive while drawn
-  PangoLayout* layout_;
+  std::unique_ptr<Native> native_;
+  std::string text_;
+  int weight_ = 400;
   Point size_;
-  int baseline_ = 0, lines_ = 0, ink_width_ = 0, unknown_ = 0;
+  int baseline_ = 0, lines_ = 0, ink_width_ = 0;
   bool ellipsized_ = false;
 };
 
@@ -69,7 +75,7 @@ class Shaper {
  public:
   // Builds a shaper from font files (OpenType/TrueType bytes, kept referenced only during
   // the call). Files that do not parse are skipped. Never fails: with no usable file it
-  // shapes with the system fonts alone. Registration errors are reported in errors().
+  // shapes with the system fonts alone. Registration errors are reported in error().
   static std::shared_ptr<Shaper> New(std::span<const std::span<const unsigned char>> fonts);
   ~Shaper();
   Shaper(const Shaper&) = delete;
@@ -83,12 +89,21 @@ class Shaper {
   // Shapes (or returns the cached layout for) params.
   std::shared_ptr<const TextLayout> Shape(const TextParams& params);
 
-  struct Impl;
+  struct Impl;  // the backend's fonts and shaping state
 
  private:
   Shaper();
-  PangoLayout* NewLayout(const std::string& text, const TextParams& p, int max_lines);
+  // The backend's shaping of p, line limit applied; metrics filled in except text/weight.
+  std::unique_ptr<TextLayout> Lay(const TextParams& p);
+
+  struct Entry {
+    std::shared_ptr<const TextLayout> layout;
+    uint64_t used = 0;
+  };
+  static constexpr size_t kCacheCap = 1024;
   std::shared_ptr<Impl> impl_;
+  std::unordered_map<std::string, Entry> cache_;
+  uint64_t clock_ = 0;
   std::string family_;
   int faces_ = 0;
   Error error_;

@@ -12,11 +12,11 @@ namespace {
 using testing::MakeContext;
 using testing::ManropeSpans;
 
-bool AllEmbedded(const std::vector<std::string>& files) {
-  for (const auto& f : files) {
-    if (f.rfind("/proc/self/fd/", 0) != 0) return false;
+bool AllEmbedded(const std::vector<std::string>& fonts) {
+  for (const auto& f : fonts) {
+    if (f.rfind("embedded:", 0) != 0) return false;
   }
-  return !files.empty();
+  return !fonts.empty();
 }
 
 class TextTest : public ::testing::Test {
@@ -46,17 +46,22 @@ TEST_F(TextTest, EmbeddedFacesAreUsedAndNamed) {
   for (int w : {400, 500, 600, 700, 800}) {
     auto l = shaper_->Shape({.text = "Quorvex Setup", .sizePx = 14, .weight = w});
     // Manrope is installed system-wide too; our copies must still win.
-    EXPECT_TRUE(AllEmbedded(l->FontFiles())) << w;
+    EXPECT_TRUE(AllEmbedded(l->Fonts())) << w;
     EXPECT_EQ(l->unknownGlyphs(), 0);
   }
 }
 
 TEST_F(TextTest, CharactersTheEmbeddedFontLacksComeFromTheSystem) {
-  auto l = shaper_->Shape({.text = "\xe4\xb8\xad\xe6\x96\x87", .sizePx = 14});  // CJK
+  // A system error in Russian: Cyrillic is outside the embedded subset but in the fonts
+  // of every desktop (and of a bare Wine prefix, unlike CJK).
+  auto l = shaper_->Shape(
+      {.text =
+           "\u0414\u043e\u0441\u0442\u0443\u043f \u0437\u0430\u043f\u0440\u0435\u0449\u0451\u043d",
+       .sizePx = 14});
   EXPECT_EQ(l->unknownGlyphs(), 0);
   EXPECT_GT(l->inkWidth(), 10);
-  ASSERT_FALSE(l->FontFiles().empty());
-  EXPECT_FALSE(AllEmbedded(l->FontFiles()));
+  ASSERT_FALSE(l->Fonts().empty());
+  EXPECT_FALSE(AllEmbedded(l->Fonts()));
 }
 
 TEST(Shaper, SkipsFilesThatAreNotFonts) {
@@ -68,14 +73,14 @@ TEST(Shaper, SkipsFilesThatAreNotFonts) {
   EXPECT_EQ(sh->family(), "Manrope");
   // Every weight resolves to the one face there is.
   auto l = sh->Shape({.text = "Abc", .sizePx = 14, .weight = 400});
-  EXPECT_TRUE(AllEmbedded(l->FontFiles()));
+  EXPECT_TRUE(AllEmbedded(l->Fonts()));
 
   auto none = Shaper::New({});
   EXPECT_EQ(none->faces(), 0);
   EXPECT_EQ(none->family(), "");
   auto sys = none->Shape({.text = "Abc", .sizePx = 14});
   EXPECT_GT(sys->size().x, 0);
-  EXPECT_FALSE(AllEmbedded(sys->FontFiles()));
+  EXPECT_FALSE(AllEmbedded(sys->Fonts()));
 }
 
 TEST_F(TextTest, LineLimitsEndWithEllipsis) {

@@ -41,9 +41,10 @@ TEST(Theme, SkipsFilesThatDoNotParse) {
     lbl(th, 14, weight, ink, "Install MCP")(cv.ctx);
     auto texts = cv.Of(tk::Ops::Kind::kText);
     ASSERT_EQ(texts.size(), 1u);
-    auto files = cv.ops.text(texts[0].begin)->FontFiles();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(files[0].find("/proc/self/fd/"), std::string::npos) << files[0];
+    // The theme hands the shaper only the file that parsed.
+    auto fonts = cv.ops.text(texts[0].begin)->Fonts();
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0], "embedded:0");
   }
 }
 
@@ -75,7 +76,10 @@ TEST(Lbl, ALineLimitEndsTheLastLineWithAnEllipsis) {
 TEST(Lbl, TextOutsideTheSubsetComesFromTheFallbackFonts) {
   Theme th = newTheme();
   Canvas cv(1, tk::Constraints::Loose({600, 100}));
-  lbl(th, 14, 500, dangerText, "\u62d2\u5426\u3055\u308c\u307e\u3057\u305f")(cv.ctx);
+  // Cyrillic: outside the subset, yet in the fonts of every desktop and of a bare Wine prefix.
+  lbl(th, 14, 500, dangerText,
+      "\u0414\u043e\u0441\u0442\u0443\u043f \u0437\u0430\u043f\u0440\u0435\u0449\u0451\u043d")(
+      cv.ctx);
   auto texts = cv.Of(tk::Ops::Kind::kText);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(cv.ops.text(texts[0].begin)->unknownGlyphs(), 0);

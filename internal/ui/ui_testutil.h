@@ -2,8 +2,6 @@
 // and look-ups in it.
 #pragma once
 
-#include <pango/pango.h>
-
 #include <string>
 #include <vector>
 
@@ -56,11 +54,10 @@ inline std::vector<Placed> WalkedOf(const toolkit::Ops& ops, toolkit::Ops::Kind 
 
 // A drawn text op's string and weight.
 inline std::string TextOf(const toolkit::Ops& ops, const toolkit::Ops::Op& op) {
-  return pango_layout_get_text(ops.text(op.begin)->pango());
+  return ops.text(op.begin)->text();
 }
 inline int WeightOf(const toolkit::Ops& ops, const toolkit::Ops::Op& op) {
-  const PangoFontDescription* fd = pango_layout_get_font_description(ops.text(op.begin)->pango());
-  return fd ? int(pango_font_description_get_weight(fd)) : 0;
+  return ops.text(op.begin)->weight();
 }
 
 // A context at scale over its own op list, with the given constraints and no input.

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   if (ec) {
-    std::fprintf(stderr, "quorvex-gallery: %s: %s\n", out.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "quorvex-gallery: %s: %s\n", out.string().c_str(), ec.message().c_str());
     return 1;
   }
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       ++failed;
       continue;
     }
-    std::printf("%s\n", file.c_str());
+    std::printf("%s\n", file.string().c_str());
   }
   return failed == 0 ? 0 : 1;
 }

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "internal/base/unique_fd.h"
-#include "internal/toolkit/utf8.h"
+#include "internal/toolkit/text_pango.h"
 
 namespace quorvex::toolkit {
 
@@ -77,20 +77,15 @@ void DropSystemCopies(FcConfig* cfg, const FcFontSet* app) {
 
 struct Shaper::Impl {
   std::vector<UniqueFd> files;
+  std::vector<std::string> paths;  // per file given to New, "" for one that did not load
   FcConfig* config = nullptr;
   PangoFontMap* fontmap = nullptr;
   PangoContext* context = nullptr;
+  std::string family;
 
-  struct Entry {
-    std::shared_ptr<const TextLayout> layout;
-    uint64_t used = 0;
-  };
-  std::unordered_map<std::string, Entry> cache;
-  uint64_t clock = 0;
-  static constexpr size_t kCacheCap = 1024;
+  PangoLayout* NewLayout(const std::string& text, const TextParams& p, int max_lines) const;
 
   ~Impl() {
-    cache.clear();
     if (context) g_object_unref(context);
     if (fontmap) {
       // Fonts and the map refer to each other; shutting the map down breaks the cycle so
@@ -104,15 +99,22 @@ struct Shaper::Impl {
   }
 };
 
-TextLayout::TextLayout(PangoLayout* l, std::shared_ptr<const void> owner)
-    : owner_(std::move(owner)), layout_(l) {}
-TextLayout::~TextLayout() {
-  g_object_unref(layout_);
+TextLayout::TextLayout(std::unique_ptr<Native> native, std::shared_ptr<const void> owner)
+    : owner_(std::move(owner)), native_(std::move(native)) {}
+TextLayout::~TextLayout() = default;
+
+TextLayout::Native::~Native() {
+  if (layout) g_object_unref(layout);
 }
 
-std::vector<std::string> TextLayout::FontFiles() const {
-  std::vector<std::string> files;
-  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+int TextLayout::unknownGlyphs() const {
+  return pango_layout_get_unknown_glyphs_count(native_->layout);
+}
+
+std::vector<std::string> TextLayout::Fonts() const {
+  std::vector<std::string> fonts;
+  const auto* im = static_cast<const Shaper::Impl*>(owner_.get());
+  PangoLayoutIter* it = pango_layout_get_iter(native_->layout);
   do {
     PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
     if (!run) continue;
@@ -121,22 +123,24 @@ std::vector<std::string> TextLayout::FontFiles() const {
     FcPattern* pat = nullptr;
     g_object_get(font, "pattern", &pat, nullptr);
     FcChar8* file = nullptr;
+    std::string name = "system";
     if (pat && FcPatternGetString(pat, FC_FILE, 0, &file) == FcResultMatch) {
       std::string f(reinterpret_cast<const char*>(file));
-      bool seen = false;
-      for (const auto& s : files) seen = seen || s == f;
-      if (!seen) files.push_back(f);
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(pat, FC_FAMILY, 0, &family) == FcResultMatch) {
+        name = reinterpret_cast<const char*>(family);
+      }
+      for (size_t i = 0; im && i < im->paths.size(); ++i) {
+        if (!im->paths[i].empty() && im->paths[i] == f) name = "embedded:" + std::to_string(i);
+      }
     }
+    if (std::find(fonts.begin(), fonts.end(), name) == fonts.end()) fonts.push_back(name);
   } while (pango_layout_iter_next_run(it));
   pango_layout_iter_free(it);
-  return files;
+  return fonts;
 }
 
 Shaper::Shaper() : impl_(std::make_shared<Impl>()) {}
-Shaper::~Shaper() {
-  // Cached layouts keep the fonts alive; layouts still held elsewhere keep them until then.
-  impl_->cache.clear();
-}
 
 std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned char>> fonts) {
   std::shared_ptr<Shaper> sh(new Shaper());
@@ -144,8 +148,9 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
   // The system configuration and fonts stay loaded: they are the fallback.
   im.config = FcInitLoadConfigAndFonts();
   std::vector<std::string> paths;
-  for (auto bytes : fonts) {
-    auto file = MemFile(bytes);
+  im.paths.resize(fonts.size());
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    auto file = MemFile(fonts[i]);
     if (file.err) {
       if (sh->error_.ok()) sh->error_ = file.err;
       continue;
@@ -155,6 +160,7 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
       continue;  // not a font fontconfig can read
     }
     paths.push_back(path);
+    im.paths[i] = path;
     im.files.push_back(std::move(file.value));
   }
   // Our copies must win over a system-wide install of the same family, which fontconfig
@@ -191,14 +197,16 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
   pango_cairo_context_set_font_options(im.context, fo);
   cairo_font_options_destroy(fo);
   pango_context_set_round_glyph_positions(im.context, FALSE);
+  im.family = sh->family_;
   return sh;
 }
 
-PangoLayout* Shaper::NewLayout(const std::string& text, const TextParams& p, int max_lines) {
-  PangoLayout* l = pango_layout_new(impl_->context);
+PangoLayout* Shaper::Impl::NewLayout(const std::string& text, const TextParams& p,
+                                     int max_lines) const {
+  PangoLayout* l = pango_layout_new(context);
   pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
   PangoFontDescription* fd = pango_font_description_new();
-  std::string family(p.family.empty() ? std::string_view(family_) : p.family);
+  std::string family(p.family.empty() ? std::string_view(this->family) : p.family);
   pango_font_description_set_family(fd, family.empty() ? "sans-serif" : family.c_str());
   pango_font_description_set_weight(fd, static_cast<PangoWeight>(p.weight));
   pango_font_description_set_style(fd, PANGO_STYLE_NORMAL);
@@ -267,27 +275,8 @@ std::string_view TrimRight(std::string_view s) {
 
 }  // namespace
 
-std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& params) {
-  // Pango complains on stderr about ill-formed text and draws boxes for it.
-  std::string cleaned;
-  TextParams p = params;
-  if (!IsCleanUtf8(p.text)) {
-    cleaned = CleanUtf8(p.text);
-    p.text = cleaned;
-  }
-  Impl& im = *impl_;
-  std::string key;
-  key.reserve(p.text.size() + p.family.size() + 32);
-  key.append(p.text).push_back('\0');
-  key.append(p.family).push_back('\0');
-  key += std::to_string(p.sizePx) + '/' + std::to_string(p.weight) + '/' + std::to_string(p.width) +
-         '/' + std::to_string(p.maxLines) + '/' + std::to_string(static_cast<int>(p.align)) +
-         (p.tabularFigures ? "/t" : "");
-  ++im.clock;
-  if (auto it = im.cache.find(key); it != im.cache.end()) {
-    it->second.used = im.clock;
-    return it->second.layout;
-  }
+std::unique_ptr<TextLayout> Shaper::Lay(const TextParams& p) {
+  const Impl& im = *impl_;
 
   PangoLayout* l = nullptr;
   bool cut = false;
@@ -296,7 +285,7 @@ std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& params) {
     // symbols; instead keep the lines before the last one as they are and end the last
     // kept line with "…" where more text follows.
     std::string text(p.text);
-    PangoLayout* full = NewLayout(text, p, 0);
+    PangoLayout* full = im.NewLayout(text, p, 0);
     if (pango_layout_get_line_count(full) <= p.maxLines) {
       l = full;
     } else {
@@ -306,14 +295,16 @@ std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& params) {
       kept.append(TrimRight(sv.substr(last->start_index, last->length)));
       kept += "\u2026";
       g_object_unref(full);
-      l = NewLayout(kept, p, p.maxLines);
+      l = im.NewLayout(kept, p, p.maxLines);
       cut = true;
     }
   } else {
-    l = NewLayout(std::string(p.text), p, p.maxLines);
+    l = im.NewLayout(std::string(p.text), p, p.maxLines);
   }
 
-  auto* tl = new TextLayout(l, impl_);
+  auto native = std::make_unique<TextLayout::Native>();
+  native->layout = l;
+  std::unique_ptr<TextLayout> tl(new TextLayout(std::move(native), impl_));
   PangoRectangle ink, logical;
   pango_layout_get_extents(l, &ink, &logical);
   // Pango reports the full layout width for an ellipsized line: measure the lines.
@@ -331,48 +322,7 @@ std::shared_ptr<const TextLayout> Shaper::Shape(const TextParams& params) {
   tl->lines_ = pango_layout_get_line_count(l);
   tl->ellipsized_ = cut || pango_layout_is_ellipsized(l);
   tl->ink_width_ = px_up(ink.width);
-  tl->unknown_ = pango_layout_get_unknown_glyphs_count(l);
-  std::shared_ptr<const TextLayout> layout(tl);
-
-  if (im.cache.size() >= Impl::kCacheCap) {
-    // Forget the older half: long-lived labels are used every frame and stay.
-    const uint64_t cutoff = im.clock - Impl::kCacheCap / 2;
-    std::erase_if(im.cache, [cutoff](const auto& kv) { return kv.second.used < cutoff; });
-  }
-  im.cache.emplace(std::move(key), Impl::Entry{layout, im.clock});
-  return layout;
-}
-
-Dimensions Label::Layout(Context& ctx) const {
-  if (!shaper) return {ctx.constraints.min, 0};
-  const Constraints cs = ctx.constraints;
-  TextParams p;
-  p.text = text;
-  p.family = family;
-  p.sizePx = ctx.SpF(sizeSp);
-  p.weight = weight;
-  p.width = cs.max.x;
-  p.maxLines = maxLines;
-  p.tabularFigures = tabularFigures;
-  auto layout = shaper->Shape(p);
-  Point sz = cs.Constrain(layout->size());
-  PointF origin{0, 0};
-  constexpr int kAlignWithin = 1 << 16;  // beyond it shifting back would lose precision
-  if (align != TextAlign::kStart && !layout->ellipsized()) {
-    // Align within the label's own width; the lines break the same since they fit in it.
-    p.width = sz.x;
-    p.align = align;
-    layout = shaper->Shape(p);
-  } else if (align != TextAlign::kStart && p.width >= sz.x && p.width <= kAlignWithin) {
-    // A cut text is shaped again at the same width, so it breaks and cuts exactly as
-    // measured, aligned within that width; then it is moved back into the label's own.
-    p.align = align;
-    layout = shaper->Shape(p);
-    const float spare = static_cast<float>(p.width - sz.x);
-    origin.x = align == TextAlign::kMiddle ? -spare / 2 : -spare;
-  }
-  if (ctx.ops) ctx.ops->Text(layout, origin, color);
-  return {sz, sz.y - layout->baseline()};
+  return tl;
 }
 
 }  // namespace quorvex::toolkit

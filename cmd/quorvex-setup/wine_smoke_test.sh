@@ -1,0 +1,230 @@
+#!/bin/sh
+# wine_smoke_test.sh SETUP PROBE FAKE ARTIFACTS: the Windows program, whole, under Wine.
+#
+# A fresh Wine prefix of its own; in its user's profile the traces of Cursor (~/.cursor),
+# VS Code (its program under LOCALAPPDATA) and Claude Desktop as a Store package (Packages\
+# Claude_...); fake git, winget, claude and codex (the last two .cmd scripts, as on Windows)
+# on the search path, built from the compiled fake tool FAKE, and no Node.js: the fake winget
+# "installs" node, npx and npm into C:\Program Files\nodejs, where the wizard's search-path
+# refresh finds them. The test clicks the licence tick, Install MCP and Finish with xdotool at
+# the places the probe (PROBE, the same layout code run under Wine) computes, and checks the
+# exit status, the configuration files written and the calls the fakes recorded. Screenshots
+# of the screens seen are kept in ARTIFACTS. Run by ctest inside scripts/test-windows, which
+# provides the X display; skipped (status 77) without one or without the tools.
+set -eu
+
+setup=$1 probe=$2 fake=$3 art=$4
+
+for tool in wine wineboot wineserver xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+if [ -z "${DISPLAY:-}" ]; then
+  echo "SKIPPED: no X display (scripts/test-windows runs the Windows tests under Xvfb)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+rm -rf "$art"
+mkdir -p "$art"
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$calls" ] && tr -d '\r' <"$calls" | sed 's/^/  ran: /'
+  if [ -n "${wid:-}" ]; then import -window "$wid" "$art/failure.png" 2>/dev/null || true; fi
+  exit 1
+}
+
+# Polls `$@` every 0.1 s for up to $limit seconds (default 90: Wine's first window is slow).
+poll() {
+  end=$(($(date +%s) + ${limit:-90}))
+  while ! "$@"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# The prefix: Windows 10, and a home of its own (Wine links the profile's folders into it).
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all HOME="$work/home"
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+mkdir -p "$HOME"
+wineboot -i >/dev/null 2>&1 </dev/null || fail "wineboot failed"
+wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1 || fail "wine reg failed"
+wineserver -w
+wineserver -p >/dev/null 2>&1 </dev/null
+
+drive=$WINEPREFIX/drive_c
+profile=
+for d in "$drive/users/"*; do
+  [ "${d##*/}" = Public ] || profile=$d
+done
+[ -d "$profile" ] || fail "no user profile in the prefix"
+user=$(basename "$profile")
+winprofile="C:\\users\\$user"
+local_dir=$profile/AppData/Local
+calls=$drive/calls.log
+wincalls='C:\calls.log'
+
+# The apps, as they leave traces on a real machine.
+mkdir -p "$profile/.cursor" "$local_dir/Packages/Claude_pzs8sxrjxfjjc" \
+  "$local_dir/Programs/Microsoft VS Code"
+: >"$local_dir/Programs/Microsoft VS Code/Code.exe"
+
+# Fakes, in the compiled fake tool's side-file format (internal/base/fake_tool.h): one
+# record per line, blanks, tabs, line breaks and backslashes escaped.
+esc() {
+  if [ -z "$1" ]; then printf '\\e'; return; fi
+  printf '%s\n' "$1" | sed -e 's/\\/\\\\/g' -e 's/ /\\s/g' -e 's/	/\\t/g' |
+    sed -e ':a' -e 'N' -e '$!ba' -e 's/\n/\\n/g'
+}
+# side NAME [ANSWER-LINES]: a fake that logs its calls and answers as told (default: exit 0).
+side() {
+  printf 'name %s\nlog %s\nanswer\n%s\n' "$1" "$(esc "$wincalls")" "${2:-code 0}"
+}
+# put DIR NAME [ANSWER-LINES]: the fake as DIR\NAME.exe.
+put() {
+  mkdir -p "$1"
+  cp "$fake" "$1/$2.exe"
+  side "$2" "${3:-}" >"$1/$2.fake"
+}
+# putcmd DIR NAME WINDIR: NAME.cmd in DIR (WINDIR as Windows sees it) passing its arguments on.
+putcmd() {
+  put "$1" "$2-cmd"
+  side "$2" >"$1/$2-cmd.fake"
+  printf '@"%s\\%s-cmd.exe" %%*\r\n' "$3" "$2" >"$1/$2.cmd"
+}
+tools=$drive/tools
+put "$tools" git
+putcmd "$tools" claude 'C:\tools'
+putcmd "$tools" codex 'C:\tools'
+nodejs='C:\Program Files\nodejs'
+install() {  # the install record of a fake called $1 in the Node.js folder ($2: 1 for .cmd)
+  printf 'install %s %s %s %s' "$(esc "$nodejs")" "$1" "$2" "$(esc "$(side "$1" "$3")")"
+}
+put "$tools" winget "arg 1 install
+has OpenJS.NodeJS.LTS
+$(install node 0 'out v22.3.0\n
+code 0')
+$(install npx 1 'code 0')
+$(install npm 1 'code 0')
+code 0"
+[ ! -e "$drive/Program Files/nodejs" ] || fail "the prefix already has Node.js"
+
+# Wine puts WINEPATH in front of the search path its programs get.
+export WINEPATH='C:\tools'
+
+wine "$setup" >"$work/out" 2>&1 </dev/null &
+pid=$!
+
+find_window() {
+  wid=$(xdotool search --onlyvisible --name '^Quorvex Setup$' 2>/dev/null | head -n 1)
+  [ -n "$wid" ]
+}
+poll find_window || fail "no window appeared"
+size() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "${WIDTH:-0}" -gt 1 ]
+}
+poll size || fail "the window has no size"
+wine "$probe" "$WIDTH" "$HEIGHT" 2>&1 </dev/null | tr -d '\r' >"$work/probe" ||
+  fail "probe: $(cat "$work/probe")"
+grep -q '^state done ' "$work/probe" || fail "probe: $(cat "$work/probe")"
+
+grab() {
+  import -window "$wid" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null
+}
+pixel() {
+  od -An -tx1 -j $((($2 * WIDTH + $1) * 3)) -N3 "$work/shot.rgb" | tr -d ' \n' | tr 'a-f' 'A-F'
+}
+# True when the last grab shows screen $1: every telling pixel has the probe's colour.
+matches() {
+  set -- $(grep "^state $1 " "$work/probe")
+  shift 2
+  while [ $# -ge 3 ]; do
+    [ "$(pixel "$1" "$2")" = "$3" ] || return 1
+    shift 3
+  done
+}
+shows() { grab && matches "$1"; }
+differs() {
+  grab || return 0
+  set -- $(grep "^state $1 " "$work/probe")
+  shift 2
+  while [ $# -ge 3 ]; do
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || printf ' (%s,%s) is %s, not %s;' "$1" "$2" "$got" "$3"
+    shift 3
+  done
+}
+screen() {
+  poll shows "$1" || fail "the $1 screen did not appear:$(differs "$1")"
+  import -window "$wid" "$art/$2.png"
+}
+click() {
+  set -- $(grep "^click $1 " "$work/probe")
+  xdotool mousemove --window "$wid" "$3" "$4" click 1
+}
+
+screen select 1-select
+click terms
+screen ticked 2-licence-accepted
+click install
+# The Node.js check and the progress screen pass by on their own: each is kept if a grab
+# catches it on the way to the completion screen.
+end=$(($(date +%s) + 120))
+while :; do
+  [ "$(date +%s)" -lt "$end" ] || fail "the done screen did not appear:$(differs "done")"
+  if ! grab; then
+    sleep 0.1
+    continue
+  fi
+  if [ ! -e "$art/3-node.png" ] && matches node; then import -window "$wid" "$art/3-node.png"; fi
+  if [ ! -e "$art/4-progress.png" ] && matches progress; then
+    import -window "$wid" "$art/4-progress.png"
+  fi
+  matches "done" && break
+  sleep 0.1
+done
+import -window "$wid" "$art/5-done.png"
+click finish
+
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ ! -s "$work/out" ] || fail "the program wrote output: $(cat "$work/out")"
+
+# What the fakes were asked to do.
+log=$(tr -d '\r' <"$calls")
+want() {
+  printf '%s\n' "$log" | grep -qxF "$1" || fail "no call: $1"
+}
+tab=$(printf '\t')
+want "winget${tab}install${tab}-e${tab}--id${tab}OpenJS.NodeJS.LTS${tab}--accept-package-agreements${tab}--accept-source-agreements"
+want "node${tab}-v"
+printf '%s\n' "$log" | grep -q "^npx${tab}" || fail "the MCP package was not fetched"
+printf '%s\n' "$log" | grep -q "^claude${tab}plugin" || fail "Claude Code's plug-in was not installed"
+printf '%s\n' "$log" | grep -q "^codex${tab}" || fail "codex was not run"
+
+# The configuration files, in the profile.
+has() {  # has FILE TEXT: the file holds TEXT (case-insensitive: Windows paths)
+  [ -f "$1" ] || fail "not written: ${1#"$drive/"}"
+  grep -qiF -- "$2" "$1" || fail "${1#"$drive/"} lacks $2: $(cat "$1")"
+}
+has "$profile/.cursor/mcp.json" '"quorvex"'
+has "$profile/AppData/Roaming/Code/User/mcp.json" '"quorvex"'
+desktop=$local_dir/Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json
+has "$desktop" '"quorvex"'
+has "$desktop" '"command": "cmd"'
+has "$desktop" '"/c"'
+has "$desktop" '"C:\\Program Files\\nodejs\\npx.cmd"'
+echo "PASS: $winprofile configured; screenshots in $art"

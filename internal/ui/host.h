@@ -156,6 +156,11 @@ class Host {
   toolkit::Clickable licenseX;
   toolkit::Clickable licenseScrim;
   toolkit::List licenseList;
+  // Scroll positions of what may not fit the window: the selection card's rows and the
+  // content above the Node.js failure and completion screens' buttons.
+  toolkit::List selectList;
+  toolkit::List nodeFailedList;
+  toolkit::List doneList;
   // "Copy details" on the error, Node.js failure and completion screens, and the text it
   // last put on the clipboard ("Copied" shows while the screen's details are still that).
   toolkit::Clickable copyDetails;

@@ -64,9 +64,7 @@ std::unique_ptr<Scene> Scene::New(std::span<const std::span<const unsigned char>
 
 void Scene::Frame(Context& ctx) {
   auto label = [this](std::string text, float sp, int weight, Color c, int lines = 1) {
-    Label l{shaper, "", sp, weight, c, TextAlign::kStart, lines, false, ""};
-    l.text = std::move(text);
-    return l;
+    return Label{shaper, "", sp, weight, c, TextAlign::kStart, lines, false, std::move(text)};
   };
   auto chip = [&](std::string text, Color fg, Color bg) -> Widget {
     return [=](Context& c) {

@@ -133,7 +133,13 @@ tk::Dimensions screenSelect(const Theme& th, Host& h, tk::Context& ctx) {
                      full.constraints.min.x = full.constraints.max.x;
                      return tk::Row(tk::Alignment::kMiddle).Layout(full, {tk::Flexed(1, terms)});
                    }),
-                   tk::Rigid(tk::GapH(12)), tk::Rigid(buttons)});
+                   tk::Rigid(tk::GapH(12)), tk::Rigid([&](tk::Context& b) {
+                     // Free width before the buttons: they keep to the right edge.
+                     tk::Context full = b;
+                     full.constraints.min.x = full.constraints.max.x;
+                     return tk::Row(tk::Alignment::kMiddle, tk::Spacing::kStart)
+                         .Layout(full, {tk::Rigid(buttons)});
+                   })});
     });
   };
   tk::Column().Layout(sc, {

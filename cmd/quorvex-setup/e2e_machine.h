@@ -1,10 +1,16 @@
-// The machine both end-to-end tests run on: profile folders in a temp dir, no display, a
-// desktop of its own, and fake node (22.3.0), npx, npm, git, claude, codex and xdg-open alone
-// on PATH, each recording its calls in log() and succeeding. The four apps are there as
-// detection sees them: Cursor's home folder, codex and claude on PATH (Claude also as a
-// desktop app package), VS Code's program.
+// The machine the end-to-end tests run on: profile folders in a temp dir, no display, a
+// desktop of its own (agents::FakeOpener), and fake node (22.3.0), npx, npm, git, claude and
+// codex alone on PATH, each recording its calls in log() and succeeding; npm, npx, claude and
+// codex are .cmd scripts on Windows, as there. The four apps are there as detection sees
+// them: Cursor's home folder, codex and claude on PATH (Claude also as a desktop app
+// package), VS Code's program.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "internal/agents/desktop_fixture.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
 
 namespace quorvex::workflow {
@@ -13,16 +19,28 @@ class E2EMachine : public testutil::FakeMachine {
  public:
   E2EMachine() {
     MakeProfileDirs();
-    env().Unset("USERPROFILE");
+    // Both home variables name one folder, whichever the platform reads.
+    env().Set("USERPROFILE", home());
     // No display: asking apps to quit must never reach the desktop the tests run on.
     env().Unset("DISPLAY");
-    FakeDesktop();
-    Tool("node", "echo v22.3.0\n");
-    for (const char* t : {"npx", "npm", "git", "claude", "codex", "xdg-open"}) Tool(t, "exit 0\n");
+    opener_ = std::make_unique<agents::FakeOpener>(*this);
+    testutil::WriteFakeTool(bin(), "node", testutil::Answering(log(), "v22.3.0\n"));
+    testutil::WriteFakeTool(bin(), "git", testutil::Answering(log()));
+    for (const char* t : {"npx", "npm", "claude", "codex"}) CLI(t, testutil::Answering(log()));
     testutil::MakeDirs(home() + "/.cursor");
     testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
     testutil::WriteFile(Local("Programs/Microsoft VS Code/Code.exe"), "", 0755);
   }
+
+  // A command-line tool of the Node.js world: a .cmd script on Windows.
+  std::string CLI(const std::string& name, testutil::FakeTool tool) const {
+    tool.cmd = true;
+    return testutil::WriteFakeTool(bin(), name, tool);
+  }
+  agents::FakeOpener& opener() { return *opener_; }
+
+ private:
+  std::unique_ptr<agents::FakeOpener> opener_;
 };
 
 }  // namespace quorvex::workflow

@@ -9,19 +9,25 @@
 #include <mutex>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "cmd/quorvex-setup/e2e_machine.h"
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
+#include "internal/agents/desktop_entry.h"
 #include "internal/base/testutil.h"
+#include "internal/pathx/pathx.h"
 #include "internal/ui/host.h"
 
 namespace quorvex::workflow {
 namespace {
 
 using namespace std::chrono_literals;
+using testutil::Answering;
+using testutil::FakeAnswer;
+using testutil::FakeTool;
 using testutil::ReadFile;
 using testutil::ReadLines;
-using testutil::ShellQuote;
 using Lines = std::vector<std::string>;
 
 // Every status text the window would have been asked to show, in order.
@@ -49,6 +55,17 @@ std::string serverFile(const std::string& key, const std::string& command, bool 
          "\": {\n    \"quorvex\": {\n      \"args\": [\n        \"-y\",\n        "
          "\"@quorvex/mcp-server\"\n      ],\n      \"command\": \"" +
          command + "\"" + (typed ? ",\n      \"type\": \"stdio\"" : "") + "\n    }\n  }\n}\n";
+}
+
+// A UTF-8 path for std::filesystem (a plain std::string is read in the ANSI code page on
+// Windows).
+std::filesystem::path U8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Removes the program the search path finds for the name.
+void removeProgram(const std::string& name) {
+  std::filesystem::remove(U8(pathx::LookPath(name).value));
 }
 
 class EndToEnd : public ::testing::Test, public E2EMachine {
@@ -98,19 +115,22 @@ TEST_F(EndToEnd, EverythingPresent) {
             (Lines{"node\t-v", kWarm, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}));
   EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
   EXPECT_EQ(ReadFile(Join("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
-  EXPECT_EQ(ReadFile(Local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/"
-                           "claude_desktop_config.json")),
-            serverFile("mcpServers", bin() + "/npx", false));
+  // The desktop chat starts the npx found on PATH, in the platform's form of the entry.
+  auto desktop = nlohmann::json::parse(ReadFile(
+      Local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json")));
+  agents::ServerCommand entry = agents::claudeDesktopEntry(pathx::LookPath("npx").value);
+  EXPECT_EQ(desktop["mcpServers"]["quorvex"]["command"], entry.command);
+  EXPECT_EQ(desktop["mcpServers"]["quorvex"]["args"], entry.args);
   EXPECT_EQ(status.texts.back(), "Finishing…");
   h_.SetWindow(nullptr);
 }
 
 TEST_F(EndToEnd, NodeInstalledThroughWinget) {
-  std::filesystem::remove(bin() + "/node");
-  std::string nodejs = Join("env-ProgramFiles/nodejs");
-  Tool("winget", "/bin/mkdir -p " + ShellQuote(nodejs) +
-                     "\nprintf '#!/bin/sh\\necho v20.11.1\\n' > " + ShellQuote(nodejs + "/node") +
-                     "\n/bin/chmod +x " + ShellQuote(nodejs + "/node") + "\n");
+  removeProgram("node");
+  FakeTool winget = Answering(log());
+  winget.answers[0].Install(pathx::Join({Join("env-ProgramFiles"), "nodejs"}), "node",
+                            Answering("", "v20.11.1\n"));
+  testutil::WriteFakeTool(bin(), "winget", winget);
   Workflow wf(ops_);
   wf.onStart(h_);
   wf.onInstall(ui::Selection{{"cursor"}}, h_);
@@ -123,7 +143,7 @@ TEST_F(EndToEnd, NodeInstalledThroughWinget) {
 }
 
 TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
-  std::filesystem::remove(bin() + "/node");
+  removeProgram("node");
   Workflow wf(ops_);
   wf.onStart(h_);
   wf.onInstall(ui::Selection{{"cursor", "vscode"}}, h_);
@@ -134,7 +154,8 @@ TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
   wf.onNodeRetry(h_);  // still no node
   EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
 
-  Tool("node", "echo v20.0.0\n");  // the user installed Node.js by hand
+  // The user installed Node.js by hand.
+  testutil::WriteFakeTool(bin(), "node", Answering(log(), "v20.0.0\n"));
   wf.onNodeRetry(h_);
   EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
   std::vector<std::string> ids;
@@ -149,10 +170,11 @@ TEST_F(EndToEnd, NodeMissingWithoutWingetThenRetry) {
 }
 
 TEST_F(EndToEnd, ClaudeCLIFailsButDesktopIsConfigured) {
-  Tool("claude", "[ \"$2\" = install ] && { echo 'registry unreachable'; exit 1; }\nexit 0\n");
-  testutil::WriteFile(Join("handlers/claude"), "claude.desktop\n");
-  testutil::WriteFile(Join("share/applications/claude.desktop"),
-                      "[Desktop Entry]\nExec=/opt/Claude/claude-desktop %u\n");
+  FakeTool claude = Answering(log());
+  claude.answers.insert(claude.answers.begin(),
+                        FakeAnswer::When(2, "install").Out("registry unreachable\n").Code(1));
+  CLI("claude", claude);
+  opener().Handler("claude", "/opt/Claude/claude-desktop %u");
   StatusLog status(h_);
   h_.SetWindow(&status);
   Workflow wf(ops_);
@@ -168,17 +190,18 @@ TEST_F(EndToEnd, ClaudeCLIFailsButDesktopIsConfigured) {
   EXPECT_TRUE(testutil::Exists(
       Local("Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json")));
 
-  std::filesystem::remove(log());
+  std::filesystem::remove(U8(log()));
   wf.onOpenApp("claude", h_);
   EXPECT_EQ(Locked(&ui::Host::hint), "Opened Claude. Start a new chat so MCP tools load.");
   Lines opened = WaitLines(1);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].rfind("xdg-open\tclaude://claude.ai/new?q=Quorvex+MCP+is+installed.", 0), 0u)
+  EXPECT_EQ(
+      opened[0].rfind(opener().Opened("claude://claude.ai/new?q=Quorvex+MCP+is+installed."), 0), 0u)
       << opened[0];
 }
 
 TEST_F(EndToEnd, PrefetchFailureIsOnlyAHint) {
-  Tool("npx", "exit 1\n");
+  CLI("npx", Answering(log(), "", 1));
   Workflow wf(ops_);
   wf.onStart(h_);
   wf.onInstall(ui::Selection{{"cursor", "codex", "claude", "vscode"}}, h_);

@@ -9,6 +9,7 @@
 #include "internal/agents/actions.h"
 #include "internal/agents/desktop_entry.h"
 #include "internal/agents/desktop_fixture.h"
+#include "internal/agents/detect_fixture.h"
 #include "internal/agents/protocol.h"
 #include "internal/base/env.h"
 #include "internal/base/fake_tool.h"
@@ -140,7 +141,7 @@ TEST_F(ActionsTest, OpenClaudeFallsBackToPackageThenProgram) {
 
   // With the package its start target is tried first; where such targets cannot open (POSIX
   // has no shell locations) the program starts after it.
-  std::filesystem::remove(log());
+  std::filesystem::remove(FsPath(log()));
   testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
   EXPECT_TRUE(openClaude().ok());
   Lines want = {Opened("shell:AppsFolder\\Claude_pzs8sxrjxfjjc!Claude")};
@@ -175,7 +176,8 @@ TEST_F(ActionsTest, CodexBundledWithTheApp) {
   std::string newer = Local("OpenAI/Codex/bin/2.0/codex.exe");
   opener_->Program(older, Join("older.log"));
   std::string codex = Program(newer);
-  std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - 1h);
+  std::filesystem::last_write_time(FsPath(older),
+                                   std::filesystem::last_write_time(FsPath(newer)) - 1h);
   EXPECT_TRUE(installCodex(Collect()).ok());
   EXPECT_EQ(progress_,
             (Lines{"Using the Codex CLI bundled with the ChatGPT app…",
@@ -213,7 +215,7 @@ TEST_F(ActionsTest, CodexAnswers) {
        " plugin add quorvex-mcp@quorvex: exit status 3\nbad"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(log());
+    std::filesystem::remove(FsPath(log()));
     std::string codex = CLI("codex", c.answers);
     Error err = installCodex(Collect());
     EXPECT_EQ(ReadLines(log()), c.calls) << c.name;
@@ -281,7 +283,7 @@ TEST_F(ClaudeInstallTest, CLIFailureWithADesktopFileWrittenStillSucceeds) {
 
   // The next open leaves out the Claude Code link.
   Handler("claude", "/opt/Claude/claude-desktop %u");
-  std::filesystem::remove(log());
+  std::filesystem::remove(FsPath(log()));
   EXPECT_TRUE(openClaude().ok());
   EXPECT_EQ(WaitLines(1), Lines{Opened("claude://claude.ai/new?q=" + kEscapedPrompt)});
 
@@ -317,7 +319,7 @@ TEST_F(ClaudeInstallTest, EachDesktopFileOnItsOwn) {
 }
 
 TEST_F(ClaudeInstallTest, DesktopSkippedWithoutNpx) {
-  std::filesystem::remove(npx_);
+  std::filesystem::remove(FsPath(npx_));
   testutil::MakeDirs(Local("Packages/Claude_a"));
   ClaudeCLI(1);
   EXPECT_TRUE(installClaude(Collect()));

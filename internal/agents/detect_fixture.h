@@ -50,11 +50,17 @@ class Machine {
   testutil::ScopedEnv env_;
 };
 
+// A UTF-8 path as std::filesystem takes it: a plain std::string would be read in the ANSI
+// code page on Windows, which cannot hold every profile folder's name.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // Changes into a directory for the life of the object.
 class WorkingDir {
  public:
   explicit WorkingDir(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(FsPath(dir));
   }
   ~WorkingDir() { std::filesystem::current_path(old_); }
   WorkingDir(const WorkingDir&) = delete;
@@ -69,7 +75,7 @@ inline void SetMtime(const std::string& path, int sec) {
   using std::filesystem::file_time_type;
   static const file_time_type anchor = file_time_type::clock::now() - std::chrono::hours(24 * 365);
   std::error_code ec;
-  std::filesystem::last_write_time(path, anchor + std::chrono::seconds(sec), ec);
+  std::filesystem::last_write_time(FsPath(path), anchor + std::chrono::seconds(sec), ec);
   ASSERT_FALSE(ec) << path << ": " << ec.message();
 }
 

@@ -49,7 +49,9 @@ std::string installFake(const std::string& exe, const std::string& dir, const st
   if (!CopyFileW(Widen(exe).c_str(), Widen(copy).c_str(), FALSE)) return {};
   if (!writeWhole(sideFile(copy), SerializeFake(name, tool))) return {};
   if (!tool.cmd) return copy;
-  if (!writeWhole(base + ".cmd", "@\"" + batchLiteral(copy) + "\" %*\r\n")) return {};
+  // The program is named relative to the script's own folder (%~dp0): cmd reads a batch file
+  // in the console's code page, which cannot hold every folder name (C:\Users\Zoë Ωmega).
+  if (!writeWhole(base + ".cmd", "@\"%~dp0" + batchLiteral(name) + "-cmd.exe\" %*\r\n")) return {};
   return base + ".cmd";
 }
 

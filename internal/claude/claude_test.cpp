@@ -13,6 +13,12 @@
 namespace quorvex::claude {
 namespace {
 
+// A UTF-8 path for std::filesystem (a plain std::string is read in the ANSI code page on
+// Windows, which cannot hold every profile folder's name).
+std::filesystem::path U8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 using testutil::Answering;
 using testutil::FakeAnswer;
 using testutil::FakeTool;
@@ -98,7 +104,7 @@ TEST_F(ClaudeTest, MarketplaceAndPluginAnswers) {
        "--scope user: exit status 1\nplugin already installed"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(log());
+    std::filesystem::remove(U8(log()));
     FakeTool claude = Cmd(Answering(log()));
     claude.answers = c.answers;
     WriteFakeTool(bin(), "claude", claude);
@@ -144,7 +150,7 @@ TEST_F(ClaudeTest, ClaudeCLIInstall) {
             "claude CLI is not on PATH yet. Close this installer and run it again");
   EXPECT_EQ(ReadLines(log()),
             (Lines{"npm\troot\t-g", "npm\tinstall\t-g\t@anthropic-ai/claude-code"}));
-  EXPECT_TRUE(std::filesystem::is_empty(root)) << "the probe file must be gone";
+  EXPECT_TRUE(std::filesystem::is_empty(U8(root))) << "the probe file must be gone";
 }
 
 TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
@@ -179,7 +185,7 @@ TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
       {"other failure: no retry", writable, "ETIMEDOUT", 1, {global}, false},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(log());
+    std::filesystem::remove(U8(log()));
     FakeNPM(c.root, c.out, c.code);
     Error err = installClaudeCLI(pathx::LookPath("npm").value);
     Lines installs;
@@ -189,7 +195,7 @@ TEST_F(ClaudeTest, InstallClaudeCLIPrefixRules) {
     EXPECT_EQ(installs, c.installs) << c.name;
     EXPECT_EQ(err.ok(), c.ok) << c.name << ": " << err.text();
   }
-  EXPECT_TRUE(std::filesystem::is_directory(pathx::Join({prefix, "bin"})));
+  EXPECT_TRUE(std::filesystem::is_directory(U8(pathx::Join({prefix, "bin"}))));
 }
 
 TEST_F(ClaudeTest, UserPrefixInstallMakesClaudeReachable) {
@@ -206,7 +212,7 @@ TEST_F(ClaudeTest, UserNPMPrefix) {
   Result<std::string> p = userNPMPrefix();
   EXPECT_TRUE(p.err.ok()) << p.err.text();
   EXPECT_EQ(p.value, Prefix());
-  EXPECT_TRUE(std::filesystem::is_directory(pathx::Join({Prefix(), "bin"})));
+  EXPECT_TRUE(std::filesystem::is_directory(U8(pathx::Join({Prefix(), "bin"}))));
 
   // The home variable of either platform.
   const auto setHome = [this](const std::string& dir) {
@@ -227,7 +233,7 @@ TEST_F(ClaudeTest, DirWritable) {
   EXPECT_FALSE(dirWritable(""));
   std::string fresh = Join("a/b/c");
   EXPECT_TRUE(dirWritable(fresh));
-  EXPECT_TRUE(std::filesystem::is_empty(fresh));
+  EXPECT_TRUE(std::filesystem::is_empty(U8(fresh)));
   testutil::WriteFile(Join("file"), "x");
   EXPECT_FALSE(dirWritable(Join("file")));
   EXPECT_FALSE(dirWritable(Join("file/sub")));

@@ -17,7 +17,7 @@ TEST(ClaudeDirs, MakeDirsCreatesAncestorsAndRefusesAFileInTheWay) {
   testutil::TempDir t;
   std::string deep = t.Join("a/b/c");
   EXPECT_FALSE(makeDirs(deep));
-  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  EXPECT_TRUE(std::filesystem::is_directory(std::u8string(deep.begin(), deep.end())));
   EXPECT_FALSE(makeDirs(deep));  // an existing directory is fine
   EXPECT_FALSE(makeDirs(t.Join("a/b/c/")));
 

@@ -225,7 +225,7 @@ TEST(UpsertTest, PathsFollowTheProfileVariables) {
 class WorkingDir {
  public:
   explicit WorkingDir(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(std::u8string(dir.begin(), dir.end()));
   }
   ~WorkingDir() { std::filesystem::current_path(old_); }
   WorkingDir(const WorkingDir&) = delete;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -30,10 +31,16 @@ class ImageData {
   // Unique in the process for the life of the program.
   uint64_t id() const { return id_; }
 
+  // This image halved level times, each time averaging 2 x 2 pixels (an odd last row or
+  // column is dropped); made on first use and kept. Level 0 is the image itself.
+  std::shared_ptr<const ImageData> Halved(int level) const;
+
  private:
   int width_, height_;
   std::vector<uint32_t> pixels_;
   uint64_t id_;
+  mutable std::mutex halves_mu_;
+  mutable std::vector<std::shared_ptr<const ImageData>> halves_;  // level 1, 2, ...
 };
 
 // A drawable image; the empty image (default) draws nothing.
@@ -52,7 +59,9 @@ class Image {
   int height() const { return data_ ? data_->height() : 0; }
   const std::shared_ptr<const ImageData>& data() const { return data_; }
 
-  // Paints the image scaled into dest with bilinear filtering (nothing when empty).
+  // Paints the image scaled into dest with bilinear filtering (nothing when empty). Drawn
+  // at under half its size, a halved copy (ImageData::Halved) at least as large as dest is
+  // painted instead, so strong reductions average every pixel rather than skip most.
   void Draw(Ops& ops, RectF dest, uint8_t alpha = 255) const;
 
  private:

@@ -11,6 +11,29 @@ namespace {
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Color kBlue{0, 0, 255, 255};
 
+TEST(Render, StrongReductionsAverageEveryPixel) {
+  // Vertical stripes one pixel wide: drawn ten times smaller, every pixel is an even grey.
+  // Bilinear filtering alone would sample a few source pixels and show bars.
+  const int n = 240;
+  std::vector<uint32_t> px(n * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) px[y * n + x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+  const Image img = Image::FromPremultiplied(n, n, std::move(px));
+  for (int size : {24, 40}) {
+    Ops ops;
+    img.Draw(ops, {{0, 0}, {float(size), float(size)}});
+    Surface s = RenderImage(ops, size, size);
+    for (int y = 2; y < size - 2; ++y) {
+      for (int x = 2; x < size - 2; ++x) {
+        EXPECT_NEAR(s.Pixel(x, y).r, 128, 12) << size << ": " << x << "," << y;
+      }
+    }
+  }
+  // The halved copies are made once and kept.
+  EXPECT_EQ(img.data()->Halved(2).get(), img.data()->Halved(2).get());
+  EXPECT_EQ(img.data()->Halved(2)->width(), 60);
+}
+
 TEST(Render, RoundedRectCorners) {
   Ops ops;
   ops.FillRRect({{0, 0}, {100, 60}}, Radii::All(20), kBlue);

@@ -136,6 +136,7 @@ Dimensions List::Layout(Context& ctx, int count,
   position.first = first;
   position.offset = scroll - before;
   position.atEnd = scroll + view >= total;
+  extent = {total, view, scroll};
 
   int max_cross = cross(cs.min);
   for (const Recorded& r : items) max_cross = std::max(max_cross, cross(r.dims.size));

@@ -84,6 +84,11 @@ struct List {
     int offset = 0;
     bool atEnd = false;  // the last element's end was visible in the last layout
   } position;
+  // Measures of the last layout along the axis, in pixels: all elements together, the part
+  // shown, and how far the shown part starts into the elements.
+  struct Extent {
+    int total = 0, view = 0, scroll = 0;
+  } extent;
 
   // Lays out elements [0, count) from the kept position, fills the offered main size, clips
   // to it, and takes wheel and drag scrolling over its area. Returns the size it covered.

@@ -100,14 +100,14 @@ tk::Dimensions hugBtn(const Theme& th, tk::Clickable* click, btnKind kind, bool 
 }
 
 tk::Dimensions stretchBtn(const Theme& th, tk::Clickable& click, std::string_view label,
-                          tk::Context& ctx) {
+                          tk::Context& ctx, float minWidthDp) {
   const btnStyle st = btnStyleFor(btnPrimary, true);
   const int h = ctx.Dp(40);
   return click.Layout(ctx, [&](tk::Context& c) {
     pointerHand(c);
     tk::Context bc = c;
     bc.constraints.min.y = bc.constraints.max.y = h;
-    bc.constraints.min.x = std::max(bc.constraints.min.x, ctx.Dp(136));
+    bc.constraints.min.x = std::max(bc.constraints.min.x, ctx.Dp(minWidthDp));
     return tk::Border{accent, kRadiusDp, 1}.Layout(bc, [&](tk::Context& cc) {
       const tk::Label text = buttonLabel(th, st, label);
       const tk::Recorded l =

@@ -46,10 +46,10 @@ inline constexpr float kBtnMaxContentDp = 520;
 toolkit::Dimensions hugBtn(const Theme& th, toolkit::Clickable* click, btnKind kind, bool enabled,
                            std::string_view label, toolkit::Context& ctx);
 
-// An accent button 40 dp high, as wide as the incoming minimum width raised to 136 dp (wider
-// still if the label needs it), label centred. Always enabled.
+// An accent button 40 dp high, as wide as the incoming minimum width raised to minWidthDp
+// (wider still if the label needs it), label centred. Always enabled.
 toolkit::Dimensions stretchBtn(const Theme& th, toolkit::Clickable& click, std::string_view label,
-                               toolkit::Context& ctx);
+                               toolkit::Context& ctx, float minWidthDp = 136);
 
 // Two widgets side by side, 12 dp apart, centred on each other vertically. Free width (when
 // the minimum width exceeds the pair) goes before them, so given the full width as minimum

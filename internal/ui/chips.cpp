@@ -100,7 +100,9 @@ tk::Dimensions checkbox(bool ticked, tk::Context& ctx) {
   tk::Context c = ctx;
   c.constraints = tk::Constraints::Exact({s, s});
   if (ticked) {
-    drawPNG(checkedBox, 20, c);
+    // The picture's corners are white; cut to its own rounding so a tinted row shows
+    // through them as it does around the unticked box.
+    roundedPNG(checkedBox, 20, 6, c);
   } else {
     tk::Border{inkMuted, 6, 2}.Layout(c, [](tk::Context& cc) { return roundFill(boxFill, 6, cc); });
   }

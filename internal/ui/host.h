@@ -146,6 +146,11 @@ class Host {
   toolkit::Clickable licenseX;
   toolkit::Clickable licenseScrim;
   toolkit::List licenseList;
+  // Scroll positions of what may not fit the window: the selection card's rows and the
+  // content above the Node.js failure and completion screens' buttons.
+  toolkit::List selectList;
+  toolkit::List nodeFailedList;
+  toolkit::List doneList;
 
   // Stores the window that `invalidate` asks for frames; may be null.
   void SetWindow(Invalidator* w);

@@ -66,6 +66,15 @@ tk::Dimensions termsRow(const Theme& th, Host& h, tk::Context& ctx) {
                    });
 }
 
+int termsRowWidth(const Theme& th, const tk::Context& ctx) {
+  tk::Context probe = ctx;
+  probe.ops = nullptr;
+  probe.constraints = tk::Constraints::Loose({1 << 24, 1 << 24});
+  return ctx.Dp(20) + ctx.Dp(10) +
+         oneLine(th, 13.5f, 700, inkBody, "I accept the terms of the ").Layout(probe).size.x +
+         oneLine(th, 13.5f, 700, accent, "License Agreement").Layout(probe).size.x;
+}
+
 int licensePanelHeight(int heightPx, const tk::Context& ctx) {
   const int hgt = std::min(heightPx - ctx.Dp(40), ctx.Dp(632));
   return std::max(hgt, ctx.Dp(360));

@@ -42,6 +42,8 @@ std::string formatMetaLine(std::string_view version, std::string_view date, int 
 // Box (Host::terms, hand cursor), 10 dp, "I accept the terms of the " (inert), and the
 // "License Agreement" link (Host::licenseLink, hand cursor); centred vertically.
 toolkit::Dimensions termsRow(const Theme& th, Host& h, toolkit::Context& ctx);
+// The width termsRow takes when nothing limits it, in pixels.
+int termsRowWidth(const Theme& th, const toolkit::Context& ctx);
 
 // text at 13.5 sp bold in accent, one line, underlined 1 dp with its top 2 dp above the
 // label's bottom edge. Its size is the label's.

@@ -8,6 +8,7 @@
 #include "internal/ui/rows.h"
 #include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/scroll.h"
 #include "internal/ui/shapes.h"
 
 namespace quorvex::ui {
@@ -15,6 +16,9 @@ namespace quorvex::ui {
 namespace tk = toolkit;
 
 namespace {
+
+constexpr float kIconDp = 56;
+constexpr float kChipBandGapDp = 6;
 
 // Lays w out with no minimum width, so it keeps its own width inside a stretching column.
 tk::Widget hugWidth(tk::Widget w) {
@@ -74,26 +78,44 @@ tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::
     tk::Context cc = c;
     cc.constraints.min.x = cc.constraints.max.x;  // the card's inner width
     return tk::Column(tk::Alignment::kMiddle)
-        .Layout(cc,
-                {
-                    tk::Rigid(hugWidth([&](tk::Context& i) { return agentIcon(th, id, 56, i); })),
-                    tk::Rigid(tk::GapH(9)),
-                    tk::Rigid(hugWidth(name)),
-                    tk::Rigid([&](tk::Context& n) {
-                      return tk::Inset{4, 0, 0, 0}.Layout(n, [&](tk::Context& a) {
-                        tk::Context ac = a;
-                        ac.constraints.min = {ac.constraints.max.x, a.Dp(32)};
-                        ac.constraints.max.y = std::max(ac.constraints.max.y, ac.constraints.min.y);
-                        return tk::Center(ac, [&](tk::Context& l) {
-                          return noteLine(th, id, tk::TextAlign::kMiddle, 2, 11, l);
-                        });
-                      });
-                    }),
-                });
+        .Layout(
+            cc,
+            {
+                tk::Rigid(hugWidth([&](tk::Context& i) { return agentIcon(th, id, kIconDp, i); })),
+                tk::Rigid(tk::GapH(9)),
+                tk::Rigid(hugWidth(name)),
+                tk::Rigid([&](tk::Context& n) {
+                  return tk::Inset{4, 0, 0, 0}.Layout(n, [&](tk::Context& a) {
+                    tk::Context ac = a;
+                    ac.constraints.min = {ac.constraints.max.x, a.Dp(32)};
+                    ac.constraints.max.y = std::max(ac.constraints.max.y, ac.constraints.min.y);
+                    return tk::Center(ac, [&](tk::Context& l) {
+                      return noteLine(th, id, tk::TextAlign::kMiddle, 2, 11, l);
+                    });
+                  });
+                }),
+            });
   };
+  auto chip = [&](tk::Context& o) { return openedChip(th, o); };
   auto top = [&](tk::Context& c) {
+    tk::Context probe = c.Disabled();
+    probe.constraints = tk::Constraints::Loose(c.constraints.max);
+    const tk::Point chipSize = tk::Measure(probe, chip).dims.size;
+    const int besideIcon = (c.constraints.max.x - c.Dp(kIconDp)) / 2;
+    if (chipSize.x + c.Dp(4) > besideIcon) {
+      auto band = [&](tk::Context& b) {
+        tk::Context bc = b;
+        bc.constraints.min = {bc.constraints.max.x, chipSize.y};
+        return tk::Stack{tk::Direction::kNE}.Layout(
+            bc, {tk::Stacked([&](tk::Context& o) {
+              return opened ? chip(o) : tk::Dimensions{{0, 0}, 0};
+            })});
+      };
+      return tk::Column().Layout(
+          c, {tk::Rigid(band), tk::Rigid(tk::GapH(kChipBandGapDp)), tk::Rigid(identity)});
+    }
     std::vector<tk::StackChild> layers{tk::Stacked(identity)};
-    if (opened) layers.push_back(tk::Stacked([&](tk::Context& o) { return openedChip(th, o); }));
+    if (opened) layers.push_back(tk::Stacked(chip));
     return tk::Stack{tk::Direction::kNE}.Layout(c, layers);
   };
   auto content = [&](tk::Context& c) {
@@ -102,7 +124,9 @@ tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::
           in, {
                   tk::Rigid(top),
                   tk::Rigid(tk::GapH(14)),
-                  tk::Rigid([&](tk::Context& b) { return stretchBtn(th, *r.open, "Open", b); }),
+                  // As wide as the card's inside even where that is under the button's usual
+                  // minimum, so it never sticks out of the card.
+                  tk::Rigid([&](tk::Context& b) { return stretchBtn(th, *r.open, "Open", b, 0); }),
               });
     });
   };
@@ -148,21 +172,23 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
   tk::Label hintText = lbl(th, 13, 400, inkMuted, hint);
   hintText.maxLines = 3;
 
+  std::vector<tk::Widget> kids;
+  kids.push_back(
+      [&](tk::Context& b) { return banner(th, true, "Installation complete", message, b); });
+  if (!cards.empty()) {
+    kids.push_back(tk::GapH(42));
+    kids.push_back(heading);
+    kids.push_back(tk::GapH(12));
+    kids.push_back([&](tk::Context& o) { return openCards(th, cards, opened, o); });
+  }
+  if (!hint.empty()) {
+    kids.push_back(tk::GapH(12));
+    kids.push_back(hintText);
+  }
+  // In a short window the content scrolls above "Finish" rather than running into it.
   auto column = [&](tk::Context& c) {
-    std::vector<tk::FlexChild> kids;
-    kids.push_back(tk::Rigid(
-        [&](tk::Context& b) { return banner(th, true, "Installation complete", message, b); }));
-    if (!cards.empty()) {
-      kids.push_back(tk::Rigid(tk::GapH(42)));
-      kids.push_back(tk::Rigid(heading));
-      kids.push_back(tk::Rigid(tk::GapH(12)));
-      kids.push_back(tk::Rigid([&](tk::Context& o) { return openCards(th, cards, opened, o); }));
-    }
-    if (!hint.empty()) {
-      kids.push_back(tk::Rigid(tk::GapH(12)));
-      kids.push_back(tk::Rigid(hintText));
-    }
-    return tk::Column().Layout(c, kids);
+    scrollColumn(h.doneList, kids, kMarginBarDp, c);
+    return tk::Dimensions{c.constraints.max, 0};
   };
   auto bottom = [&](tk::Context& c) {
     return tk::Inset{20, 0, 0, 0}.Layout(c, [&](tk::Context& in) {

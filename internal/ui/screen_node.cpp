@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "internal/agents/settings.h"
 #include "internal/toolkit/text.h"
@@ -6,6 +7,7 @@
 #include "internal/ui/buttons.h"
 #include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/scroll.h"
 #include "internal/ui/shapes.h"
 
 namespace quorvex::ui {
@@ -111,28 +113,29 @@ tk::Dimensions screenNodeFailed(const Theme& th, Host& h, tk::Context& ctx) {
   tk::Label heading = lbl(th, 11.5f, 700, inkFaint, "INSTALL MANUALLY");
   heading.maxLines = 1;
   const std::string host = nodeDownloadHost();
-  auto step = [&](const char* n, const char* title, std::string_view detail) {
-    return tk::Rigid(
-        [&th, n, title, detail](tk::Context& c) { return manualRow(th, n, title, detail, c); });
+  auto step = [&th](const char* n, const char* title, std::string_view detail) -> tk::Widget {
+    return [&th, n, title, detail](tk::Context& c) { return manualRow(th, n, title, detail, c); };
+  };
+  // In a short window the content scrolls above the buttons rather than being squeezed.
+  const std::vector<tk::Widget> content = {
+      [&](tk::Context& b) {
+        return banner(th, false, "Node.js installation failed",
+                      "We couldn\u2019t install Node.js automatically", b);
+      },
+      tk::GapH(28),
+      [&](tk::Context& f) { return nodeFailCard(th, f); },
+      tk::GapH(24),
+      heading,
+      tk::GapH(12),
+      step("1", "Download the LTS installer", host),
+      tk::GapH(10),
+      step("2", "Run it and accept the defaults", "Node.js 20+ LTS"),
+      tk::GapH(10),
+      step("3", "Return here and press Retry", "node -v"),
   };
   auto column = [&](tk::Context& c) {
-    return tk::Column().Layout(
-        c, {
-               tk::Rigid([&](tk::Context& b) {
-                 return banner(th, false, "Node.js installation failed",
-                               "We couldn\u2019t install Node.js automatically", b);
-               }),
-               tk::Rigid(tk::GapH(28)),
-               tk::Rigid([&](tk::Context& f) { return nodeFailCard(th, f); }),
-               tk::Rigid(tk::GapH(24)),
-               tk::Rigid(heading),
-               tk::Rigid(tk::GapH(12)),
-               step("1", "Download the LTS installer", host),
-               tk::Rigid(tk::GapH(10)),
-               step("2", "Run it and accept the defaults", "Node.js 20+ LTS"),
-               tk::Rigid(tk::GapH(10)),
-               step("3", "Return here and press Retry", "node -v"),
-           });
+    scrollColumn(h.nodeFailedList, content, kMarginBarDp, c);
+    return tk::Dimensions{c.constraints.max, 0};
   };
   // Opening the download page can fail; its error stays readable beside the buttons until
   // the next retry clears it, so the click never fails silently. Beside, not above: the

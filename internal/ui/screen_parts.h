@@ -49,8 +49,10 @@ struct launchRow {
 toolkit::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows,
                               const BoolMap& opened, toolkit::Context& ctx);
 
-// The application's icon, name and rating note with an "Open" button (r.open) below; the
-// "Opened" chip in the top-right corner when opened.
+// The application's icon, name and rating note with an "Open" button (r.open) as wide as the
+// card's inside below; the "Opened" chip in the top-right corner when opened. A card too
+// narrow for the chip beside the icon keeps a band for it above the icon, opened or not, so
+// the chip never covers the icon and cards of one row stay aligned.
 toolkit::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened,
                                toolkit::Context& ctx);
 

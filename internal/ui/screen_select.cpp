@@ -13,6 +13,7 @@
 #include "internal/ui/license.h"
 #include "internal/ui/rows.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/scroll.h"
 #include "internal/ui/shapes.h"
 
 namespace quorvex::ui {
@@ -20,9 +21,6 @@ namespace quorvex::ui {
 namespace tk = toolkit;
 
 namespace {
-
-// Taller than any card: rows are laid out at their own height and cut by the card's clip.
-constexpr int kUnbounded = 1 << 24;
 
 struct selectState {
   std::string warn, hint;
@@ -44,25 +42,26 @@ tk::Dimensions editorsCard(const Theme& th, Host& h, tk::Context& ctx) {
   }
   const int w = std::max(ctx.constraints.max.x, 0);
   if (rows.empty()) return {{w, 0}, 0};
-  const int offered = std::max(ctx.constraints.max.y, 0);
   const int radius = ctx.Dp(14);
 
-  std::vector<tk::FlexChild> entries;
+  std::vector<tk::Widget> entries;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) entries.push_back(tk::Rigid([](tk::Context& c) { return hairlineCol(divider, c); }));
+    if (i > 0) entries.push_back([](tk::Context& c) { return hairlineCol(divider, c); });
     row& r = *rows[i];
-    entries.push_back(tk::Rigid([&th, &h, &r](tk::Context& c) { return editorRow(th, h, r, c); }));
+    entries.push_back([&th, &h, &r](tk::Context& c) { return editorRow(th, h, r, c); });
   }
+  // The rows scroll inside the card when they need more height than it is offered, so every
+  // row and its download button can be reached.
   tk::Context cc = ctx;
-  cc.constraints = {{w, 0}, {w, kUnbounded}};
-  const tk::Recorded stack = tk::Measure(
-      cc, cc.constraints, [&](tk::Context& c) { return tk::Column().Layout(c, entries); });
-  const tk::Point size{w, std::min(stack.dims.size.y, offered)};
+  cc.constraints = {{w, 0}, {w, std::max(ctx.constraints.max.y, 0)}};
+  const tk::Recorded list = tk::Measure(cc, cc.constraints, [&](tk::Context& c) {
+    return scrollColumn(h.selectList, entries, 4, c);
+  });
+  const tk::Point size{w, list.dims.size.y};
   {
-    // Clipped to the card's own box, so the last row's fill keeps inside the rounded outline
-    // when the card is shorter than the space it is offered.
+    // Clipped to the card's own box, so the rows' fills keep inside the rounded outline.
     tk::ScopedClip clip(*ctx.ops, tk::ToF({{0, 0}, size}), tk::Radii::All(float(radius)));
-    ctx.ops->Replay(stack.macro, {0, 0});
+    ctx.ops->Replay(list.macro, {0, 0});
   }
   tk::StrokeInside(*ctx.ops, size, float(radius), float(ctx.Dp(1)), border);
   return {size, 0};
@@ -92,19 +91,55 @@ tk::Dimensions screenSelect(const Theme& th, Host& h, tk::Context& ctx) {
     l.maxLines = 2;
     return tk::Inset{10, 0, 0, 0}.Layout(c, l);
   };
+  auto buttons = [&](tk::Context& c) {
+    return tk::Row(tk::Alignment::kMiddle)
+        .Layout(c, {
+                       tk::Rigid([&](tk::Context& b) {
+                         return hugBtn(th, &h.cancel, btnOutline, true, "Cancel", b);
+                       }),
+                       tk::Rigid(tk::GapW(12)),
+                       tk::Rigid([&](tk::Context& b) {
+                         return hugBtn(th, &h.install, btnPrimary, canInstall, "Install MCP", b);
+                       }),
+                   });
+  };
+  auto terms = [&](tk::Context& t) { return termsRow(th, h, t); };
   auto actions = [&](tk::Context& c) {
+    // The terms sentence stays whole: where it does not fit beside the buttons with a gap
+    // between them, it takes a line of its own above them.
+    // Measured without the widget states, whose clicks only the real layout may take.
+    tk::Context probe = c.Disabled();
+    probe.constraints = tk::Constraints::Loose(c.constraints.max);
+    const int buttonsWidth =
+        tk::Measure(probe, [&](tk::Context& b) {
+          return tk::Row().Layout(b, {tk::Rigid([&](tk::Context& x) {
+                                        return hugBtn(th, nullptr, btnOutline, true, "Cancel", x);
+                                      }),
+                                      tk::Rigid(tk::GapW(12)), tk::Rigid([&](tk::Context& x) {
+                                        return hugBtn(th, nullptr, btnPrimary, true, "Install MCP",
+                                                      x);
+                                      })});
+        }).dims.size.x;
+    const int need = termsRowWidth(th, probe) + c.Dp(12) + buttonsWidth;
     return tk::Inset{18, 0, 0, 0}.Layout(c, [&](tk::Context& in) {
-      return tk::Row(tk::Alignment::kMiddle)
-          .Layout(in, {
-                          tk::Flexed(1, [&](tk::Context& t) { return termsRow(th, h, t); }),
-                          tk::Rigid([&](tk::Context& b) {
-                            return hugBtn(th, &h.cancel, btnOutline, true, "Cancel", b);
-                          }),
-                          tk::Rigid(tk::GapW(12)),
-                          tk::Rigid([&](tk::Context& b) {
-                            return hugBtn(th, &h.install, btnPrimary, canInstall, "Install MCP", b);
-                          }),
-                      });
+      if (need <= in.constraints.max.x) {
+        return tk::Row(tk::Alignment::kMiddle)
+            .Layout(in, {tk::Flexed(1, terms), tk::Rigid(buttons)});
+      }
+      return tk::Column(tk::Alignment::kEnd)
+          .Layout(in,
+                  {tk::Rigid([&](tk::Context& t) {
+                     tk::Context full = t;
+                     full.constraints.min.x = full.constraints.max.x;
+                     return tk::Row(tk::Alignment::kMiddle).Layout(full, {tk::Flexed(1, terms)});
+                   }),
+                   tk::Rigid(tk::GapH(12)), tk::Rigid([&](tk::Context& b) {
+                     // Free width before the buttons: they keep to the right edge.
+                     tk::Context full = b;
+                     full.constraints.min.x = full.constraints.max.x;
+                     return tk::Row(tk::Alignment::kMiddle, tk::Spacing::kStart)
+                         .Layout(full, {tk::Rigid(buttons)});
+                   })});
     });
   };
   tk::Column().Layout(sc, {

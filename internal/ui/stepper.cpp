@@ -38,12 +38,23 @@ tk::Dimensions stepItem(const Theme& th, int n, const std::string& label, int cu
   const tk::Color color = done ? inkMuted : active ? ink : inkFaint;
   tk::Label text = lbl(th, 12.5f, active && !done ? 700 : 500, color, label);
   text.maxLines = 1;
+  // Every step keeps the room of its bold label, so the markers stay where they are when the
+  // active step moves on.
+  tk::Label bold = text;
+  bold.weight = 700;
+  auto label_ = [&](tk::Context& c) {
+    tk::Context probe = c;
+    probe.ops = nullptr;
+    probe.constraints.min.x = 0;
+    c.constraints.min.x = std::min(bold.Layout(probe).size.x, c.constraints.max.x);
+    return text.Layout(c);
+  };
   return tk::Row(tk::Alignment::kMiddle)
       .Layout(ctx,
               {
                   tk::Rigid([&](tk::Context& c) { return stepMarker(th, n, done, active, c); }),
                   tk::Rigid(tk::GapW(9)),
-                  tk::Rigid(text),
+                  tk::Rigid(label_),
               });
 }
 

@@ -123,5 +123,22 @@ TEST(StepConnector, TakesTheWholeMaximumWidthAndAtLeastOnePixel) {
   EXPECT_EQ(stepConnector(none.ctx).size, (tk::Point{1, 2}));
 }
 
+TEST(Stepper, MarkersStayPutAsTheActiveStepMoves) {
+  for (float scale : {1.0f, 2.0f}) {
+    std::vector<float> first;
+    for (int current = 1; current <= 4; ++current) {
+      Canvas cv(scale, {{int(576 * scale), 0}, {int(576 * scale), 400}});
+      stepper(theme(), current, cv.ctx);
+      std::vector<float> xs;
+      const float s = float(testing::px(scale, 22));
+      for (const auto& p : testing::WalkedOf(cv.ops, Kind::kFillRRect))
+        if (p.op.rect.Dx() == s && p.op.rect.Dy() == s) xs.push_back(p.FrameRect().min.x);
+      ASSERT_EQ(xs.size(), 3u);
+      if (first.empty()) first = xs;
+      EXPECT_EQ(xs, first) << "step " << current << " at " << scale;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::ui

@@ -290,6 +290,19 @@ TEST(Checkbox, TwentyDpWhateverTheRoomAndItsTwoPictures) {
   }
 }
 
+TEST(Checkbox, ATickedBoxOnATintedRowShowsTheTintAtItsCorners) {
+  for (float scale : {1.0f, 2.0f}) {
+    tk::HeadlessWindow win(40, 40, scale, rowSelected);
+    win.Frame([](tk::Context& ctx) { checkbox(true, ctx); });
+    const int s = px(scale, 20);
+    for (tk::Point corner : {tk::Point{0, 0}, {s - 1, 0}, {0, s - 1}, {s - 1, s - 1}}) {
+      EXPECT_EQ(win.surface().Pixel(corner.x, corner.y), rowSelected)
+          << scale << ": " << corner.x << "," << corner.y;
+    }
+    EXPECT_EQ(win.surface().Pixel(s / 2, s / 8), accent) << scale;
+  }
+}
+
 TEST(ProgressBar, FillIsTheClampedPercentageOfTheWidthTruncated) {
   struct Case {
     int pct, width, wantFill;  // wantFill 0: no fill op

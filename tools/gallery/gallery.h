@@ -30,6 +30,7 @@ struct State {
   std::string screen;
   std::string state;
   std::function<void(ui::Host&)> setup;
+  float widthDp = 0, heightDp = 0;  // window size of its own; 0 = the run's size
 };
 
 // Adds states to the table; returns true so it can initialise a namespace-scope constant.

@@ -1,5 +1,7 @@
-// quorvex-gallery OUTDIR [SCALE]: renders every registered screen state as a whole window
-// frame, headlessly, to OUTDIR/<screen>-<state>.png (SCALE pixels per dp, default 1).
+// quorvex-gallery OUTDIR [SCALE] [WIDTHxHEIGHT]: renders every registered screen state as a
+// whole window frame, headlessly, to OUTDIR/<screen>-<state>.png (SCALE pixels per dp,
+// default 1; the window WIDTH x HEIGHT dp, default its initial size). A state that names a
+// window size of its own is drawn at that size.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +17,28 @@ namespace tk = quorvex::toolkit;
 namespace ui = quorvex::ui;
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: quorvex-gallery OUTDIR [SCALE]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: quorvex-gallery OUTDIR [SCALE] [WIDTHxHEIGHT]\n");
     return 2;
   }
   const std::filesystem::path out = argv[1];
-  const float scale = argc == 3 ? std::strtof(argv[2], nullptr) : 1.0f;
+  const float scale = argc >= 3 ? std::strtof(argv[2], nullptr) : 1.0f;
   if (!(scale > 0)) {
     std::fprintf(stderr, "quorvex-gallery: bad scale %s\n", argv[2]);
     return 2;
+  }
+  tk::WindowOptions options = ui::windowOptions();
+  if (argc == 4) {
+    float w = 0, h = 0;
+    char rest = 0;
+    if (std::sscanf(argv[3], "%fx%f%c", &w, &h, &rest) != 2 || !(w >= options.minWidthDp) ||
+        !(h >= options.minHeightDp) || w > 10000 || h > 10000) {
+      std::fprintf(stderr, "quorvex-gallery: bad window size %s (at least %gx%g)\n", argv[3],
+                   options.minWidthDp, options.minHeightDp);
+      return 2;
+    }
+    options.widthDp = w;
+    options.heightDp = h;
   }
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
@@ -38,7 +53,12 @@ int main(int argc, char** argv) {
   for (const auto& st : quorvex::gallery::States()) {
     ui::Host host;
     if (st.setup) st.setup(host);
-    tk::HeadlessWindow win(ui::windowOptions(), scale);
+    tk::WindowOptions size = options;
+    if (st.widthDp > 0) {
+      size.widthDp = st.widthDp;
+      size.heightDp = st.heightDp;
+    }
+    tk::HeadlessWindow win(size, scale);
     // A fixed time keeps animated parts (the spinner) the same in every run.
     win.SetTime(std::chrono::steady_clock::time_point(std::chrono::milliseconds(250)));
     ui::frameLoop frame(win, host, hooks, theme);

@@ -37,6 +37,20 @@ const bool registered = Register({
          text += "\nnpm ERR! line " + std::to_string(i) + " of a long installer log";
        h.err = text;
      }},
+    {"err", "eight-lines",
+     [](Host& h) {
+       h.phase = ui::phaseError;
+       h.jobs = {{"claude", "Claude", ui::jobFailed}};
+       std::string text = "claude plugin install: exit status 1:";
+       for (int i = 1; i <= 7; ++i)
+         text += "\nnpm ERR! line " + std::to_string(i) + " of a long installer log";
+       h.err = text;
+     }},
+    {"err", "invalid-utf8",
+     [](Host& h) {
+       h.phase = ui::phaseError;
+       h.err = "winget install: exit status 2: Paket \xE4nderung fehlgeschlagen \xFF\xFE";
+     }},
     {"err", "empty", [](Host& h) { h.phase = ui::phaseError; }},
     {"err", "fallback-font",
      [](Host& h) {

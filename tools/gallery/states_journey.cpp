@@ -10,6 +10,9 @@ namespace {
 using ui::Host;
 
 const std::vector<std::string> kAll = {"cursor", "codex", "claude", "vscode"};
+const char kLongName[] =
+    "Cursor Insiders Preview Channel Nightly Edition for Early Adopters, with a name far too "
+    "long for its card";
 
 // The host as the workflow leaves it after StartInstall with these IDs, every job in state.
 void installing(Host& h, const std::vector<std::string>& ids) {
@@ -41,6 +44,12 @@ const bool registered = Register({
     {"node", "present", [](Host& h) { h.NodeReady(true); }},
     {"node", "installed", [](Host& h) { h.NodeReady(false); }},
     {"node", "failed", [](Host& h) { h.NodeFailed(); }},
+    // Retry pressed on the failure screen: the check runs again.
+    {"node", "retry",
+     [](Host& h) {
+       h.NodeFailed();
+       h.NodeInstalling(50, "Checking Node.js\u2026");
+     }},
     {"node", "failed-site-error",
      [](Host& h) {
        h.NodeFailed();
@@ -82,6 +91,18 @@ const bool registered = Register({
        h.SetAgentJob("vscode", ui::jobDone);
        h.SetProgress(100, "Finishing\u2026");
      }},
+    {"install", "one-job",
+     [](Host& h) {
+       installing(h, {"claude"});
+       h.SetAgentJob("claude", ui::jobRunning);
+       h.SetProgress(15, "Writing configuration files\u2026");
+     }},
+    {"install", "all-failed",
+     [](Host& h) {
+       installing(h, kAll);
+       for (const auto& id : kAll) h.SetAgentJob(id, ui::jobFailed);
+       h.SetProgress(95, "Installing the Claude Code plug-in\u2026");
+     }},
     {"install", "no-jobs",
      [](Host& h) {
        installing(h, {});
@@ -92,9 +113,7 @@ const bool registered = Register({
        h.Ready(Options(kAll));
        {
          std::lock_guard lock(h.mu);
-         h.rows[0]->opt.Name =
-             "Cursor Insiders Preview Channel Nightly Edition for Early Adopters, with a name far "
-             "too long for its card";
+         h.rows[0]->opt.Name = kLongName;
        }
        h.StartInstall({"cursor", "vscode"});
        h.SetAgentJob("cursor", ui::jobRunning);
@@ -110,7 +129,42 @@ const bool registered = Register({
      [](Host& h) {
        done(h, {"vscode", "cursor"}, {"vscode", "cursor"});
      }},
+    {"done", "three",
+     [](Host& h) {
+       done(h, {"cursor", "codex", "claude"}, {"cursor", "codex", "claude"});
+     }},
     {"done", "four", [](Host& h) { done(h, kAll, kAll); }},
+    {"done", "four-opened",
+     [](Host& h) {
+       done(h, kAll, kAll);
+       for (const auto& id : kAll) h.MarkOpened(id);
+     }},
+    {"done", "four-hint",
+     [](Host& h) {
+       done(h, kAll, kAll);
+       h.MarkOpened("claude");
+       h.SetHint("Opened Claude. Start a new chat so MCP tools load.");
+     }},
+    {"done", "one-partial-failure",
+     [](Host& h) {
+       done(h, {"cursor", "codex", "claude", "vscode"}, {"vscode"});
+       h.SetHint(
+           "Failed to install: Cursor, ChatGPT, Claude. write "
+           "/home/user/.cursor/mcp.json: open /home/user/.cursor/mcp.json: permission denied");
+     }},
+    {"done", "long-name",
+     [](Host& h) {
+       h.Ready(Options(kAll));
+       {
+         std::lock_guard lock(h.mu);
+         h.rows[0]->opt.Name = kLongName;
+       }
+       h.StartInstall({"cursor", "claude"});
+       h.SetAgentJob("cursor", ui::jobDone);
+       h.SetAgentJob("claude", ui::jobDone);
+       h.Done({"cursor", "claude"});
+       h.MarkOpened("cursor");
+     }},
     {"done", "opened-claude",
      [](Host& h) {
        done(h, {"cursor", "claude"}, {"cursor", "claude"});

@@ -57,11 +57,40 @@ const bool registered = Register({
        h.SetHint("Close the apps you select before installing; they are asked to quit.");
      }},
     {"select", "no-rows", [](Host& h) { h.Ready({}); }},
+    {"select", "long-name",
+     [](Host& h) {
+       auto opts = Options({"cursor", "claude"});
+       opts[0].Name =
+           "Cursor Insiders Preview Channel Nightly Edition for Early Adopters, with a name far "
+           "too long for its row";
+       opts[3].Name = "Visual Studio Code Insiders with GitHub Copilot Chat, Preview Edition";
+       h.Ready(opts);
+     }},
+    {"select", "none-found-long-warning",
+     [](Host& h) {
+       h.Ready(Options({}));
+       h.Warn(
+           "open https://code.visualstudio.com/download: xdg-open: exit status 3: no method "
+           "available for opening the address, and no browser was found on the search path");
+     }},
+    // Scrolled to the end of the list.
+    {"select", "none-found-scrolled",
+     [](Host& h) {
+       h.Ready(Options({}));
+       h.selectList.position.first = 3;
+     }},
     {"license", "open",
      [](Host& h) {
        h.Ready(Options({"cursor", "claude"}));
        h.openLicense();
      }},
+    // The window's minimum size gives the panel its smallest height.
+    {"license", "min-height",
+     [](Host& h) {
+       h.Ready(Options({"cursor", "claude"}));
+       h.openLicense();
+     },
+     640, 600},
     {"license", "scrolled",
      [](Host& h) {
        h.Ready(Options({"cursor", "claude"}));

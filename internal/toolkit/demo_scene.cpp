@@ -64,7 +64,7 @@ std::unique_ptr<Scene> Scene::New(std::span<const std::span<const unsigned char>
 
 void Scene::Frame(Context& ctx) {
   auto label = [this](std::string text, float sp, int weight, Color c, int lines = 1) {
-    return Label{shaper, "", sp, weight, c, TextAlign::kStart, lines, std::move(text)};
+    return Label{shaper, "", sp, weight, c, TextAlign::kStart, lines, false, std::move(text)};
   };
   auto chip = [&](std::string text, Color fg, Color bg) -> Widget {
     return [=](Context& c) {

@@ -45,6 +45,7 @@ class StatusLog : public ui::Invalidator {
 };
 
 const std::string kWarm = "npx\t-y\t--package=@quorvex/mcp-server\t--\tnode\t-e\tprocess.exit(0)";
+const std::string kServe = "npx\t-y\t@quorvex/mcp-server";
 const std::string kCodexAdd = "codex\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit";
 const std::string kCodexPlugin = "codex\tplugin\tadd\tquorvex-mcp@quorvex";
 const std::string kClaudeAdd = "claude\tplugin\tmarketplace\tadd\tquorvex/quorvex-agent-kit";
@@ -110,9 +111,11 @@ TEST_F(EndToEnd, EverythingPresent) {
 
   EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
   EXPECT_EQ(Locked(&ui::Host::hint), "");
+  EXPECT_EQ(Locked(&ui::Host::check), "Quorvex MCP 1.4.2 answered with 12 tools");
+  EXPECT_TRUE(Locked(&ui::Host::checkOK));
   EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(4, ui::jobDone)));
   EXPECT_EQ(ReadLines(log()),
-            (Lines{"node\t-v", kWarm, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}));
+            (Lines{"node\t-v", kWarm, kServe, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}));
   EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
   EXPECT_EQ(ReadFile(Join("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
   // The desktop chat starts the npx found on PATH, in the platform's form of the entry.
@@ -123,6 +126,21 @@ TEST_F(EndToEnd, EverythingPresent) {
   EXPECT_EQ(desktop["mcpServers"]["quorvex"]["args"], entry.args);
   EXPECT_EQ(status.texts.back(), "Finishing…");
   h_.SetWindow(nullptr);
+}
+
+// A server that dies at start is reported, and the apps are configured all the same.
+TEST_F(EndToEnd, BrokenServerIsReportedWhileTheAppsAreStillConfigured) {
+  env().Set("QX_FAKE_MCP", "crash");
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  wf.onInstall(ui::Selection{{"cursor", "vscode"}}, h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(2, ui::jobDone)));
+  EXPECT_EQ(Locked(&ui::Host::check),
+            "The MCP server did not start: Error: Cannot find module 'quorvex-native'");
+  EXPECT_FALSE(Locked(&ui::Host::checkOK));
+  EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
+  EXPECT_EQ(ReadFile(Join("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
 }
 
 TEST_F(EndToEnd, NodeInstalledThroughWinget) {
@@ -138,7 +156,7 @@ TEST_F(EndToEnd, NodeInstalledThroughWinget) {
   EXPECT_EQ(Locked(&ui::Host::node), ui::nodeInstalled);
   EXPECT_EQ(ReadLines(log()), (Lines{"winget\tinstall\t-e\t--id\tOpenJS.NodeJS.LTS\t--accept-"
                                      "package-agreements\t--accept-source-agreements",
-                                     kWarm}));
+                                     kWarm, kServe}));
   EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
 }
 

@@ -67,6 +67,8 @@ class probeWindow : public tk::Window, public ui::Invalidator {
 
   void Invalidate() override { win_.Invalidate(); }
   void Close() override { win_.Close(); }
+  Error SetClipboard(std::string_view text) override { return win_.SetClipboard(text); }
+  std::string clipboard() const { return win_.clipboard(); }
   Error Run(const tk::FrameFn& frame) override {
     return win_.Run([&](tk::Context& ctx) {
       int index;
@@ -305,7 +307,7 @@ bool startsWith(const Lines& lines, const std::string& prefix) {
 TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   // The prefetch waits for the test, so the progress screen can be seen with its three jobs.
   const std::string go = Join("go");
-  Tool("npx", "i=0\nwhile [ ! -e " + ShellQuote(go) +
+  Tool("npx", ServeMcp() + "i=0\nwhile [ ! -e " + ShellQuote(go) +
                   " ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 0\n");
   Start();
   ASSERT_TRUE(WaitPhase(ui::phaseSelect));

@@ -4,6 +4,7 @@
 
 #include "internal/agents/agents.h"
 #include "internal/agents/close.h"
+#include "internal/mcp/check.h"
 #include "internal/mcp/warm.h"
 #include "internal/node/node.h"
 #include "internal/pathx/pathx.h"
@@ -19,6 +20,7 @@ Ops RealOps() {
   ops.ByID = [](const std::string& id) { return agents::ByID(id); };
   ops.Close = [](const std::vector<std::string>& ids) { agents::Close(ids); };
   ops.Warm = [](const Progress& progress) { return mcp::Warm(progress); };
+  ops.CheckServer = [](const Progress& progress) { return mcp::CheckServer(progress); };
   ops.Has20 = [] { return node::Has20().ok; };
   ops.Ensure = [](const Progress& progress) { return node::Ensure(progress); };
   ops.OpenPath = [](const std::string& target) { return run::OpenPath(target); };

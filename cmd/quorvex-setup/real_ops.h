@@ -5,8 +5,8 @@
 
 namespace quorvex::workflow {
 
-// Every field set: pathx::Refresh, the agents catalogue and Close, mcp::Warm, node::Has20 and
-// Ensure, run::OpenPath, and a plain sleep of the calling thread.
+// Every field set: pathx::Refresh, the agents catalogue and Close, mcp::Warm and CheckServer,
+// node::Has20 and Ensure, run::OpenPath, and a plain sleep of the calling thread.
 Ops RealOps();
 
 }  // namespace quorvex::workflow

@@ -8,6 +8,9 @@ namespace quorvex::workflow {
 namespace {
 
 constexpr std::string_view kWriting = "Writing configuration files\u2026";
+constexpr std::string_view kNotStarted = "The MCP server did not start: ";
+constexpr std::string_view kPrefetchHint =
+    "Could not prefetch MCP package. First agent start may time out.";
 
 // Holds the one-installation-at-a-time flag for the lifetime of a scope.
 class BusyGuard {
@@ -64,6 +67,13 @@ std::string shortErr(const Error& e) {
   return s;
 }
 
+std::string answeredLine(const mcp::ServerAnswer& a) {
+  std::string line = a.name.empty() ? "The MCP server" : a.name;
+  if (!a.version.empty()) line += " " + a.version;
+  const size_t n = a.tools.size();
+  return line + " answered with " + std::to_string(n) + (n == 1 ? " tool" : " tools");
+}
+
 ui::Selection Workflow::remembered() const {
   std::lock_guard lock(lastSelectionLock);
   return lastSelection;
@@ -106,7 +116,7 @@ bool Workflow::ensureNode(ui::Host& h) {
   Error err = ops_.Ensure([&h](const std::string& line) { h.NodeInstalling(65, line); });
   ops_.Refresh();
   if (err) {
-    h.NodeFailed();
+    h.NodeFailed(err.text());
     return false;
   }
   h.NodeReady(false);
@@ -121,7 +131,7 @@ void Workflow::onNodeRetry(ui::Host& h) {
   ops_.Refresh();
   ops_.Sleep(kRetrySettle);
   if (!ops_.Has20()) {
-    h.NodeFailed();
+    h.NodeFailed("Node.js 20 or later was still not found.");
     return;
   }
   h.NodeReady(true);
@@ -130,7 +140,9 @@ void Workflow::onNodeRetry(ui::Host& h) {
 }
 
 void Workflow::onNodeSite(ui::Host& h) {
-  if (Error err = ops_.OpenPath(std::string(settings::kNodeDownload))) h.SetHint(err.text());
+  if (Error err = ops_.OpenPath(std::string(settings::kNodeDownload))) {
+    h.SetHint(err.text(), err.text());
+  }
 }
 
 void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
@@ -139,6 +151,8 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
   ops_.Close(ids);
   h.SetProgress(8, "Downloading MCP package\u2026");
   Error warmErr = ops_.Warm([&h](const std::string& line) { h.SetProgress(8, line); });
+  // Only reported, like the prefetch; without the package there is nothing to start.
+  if (!warmErr) checkServer(h);
 
   std::vector<agents::Spec> specs = ops_.Specs(ids);
   int n = 0;
@@ -150,6 +164,7 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
 
   std::vector<std::string> failedNames, openable;
   Error firstErr;
+  std::string failures;  // every failed application with its whole error
   int k = 0;
   for (const agents::Spec& s : specs) {
     if (!s.Install) continue;  // stays queued: neither success nor failure
@@ -163,6 +178,7 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
       h.SetAgentJob(s.ID, ui::jobFailed);
       failedNames.push_back(s.Name);
       if (!firstErr) firstErr = err;
+      failures += "\n\n" + s.Name + ": " + err.text();
     } else {
       h.SetAgentJob(s.ID, ui::jobDone);
       if (s.Open) openable.push_back(s.ID);
@@ -177,21 +193,35 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
   h.SetProgress(100, "Finishing\u2026");
   h.Done(openable);  // clears the hint, so the hints below come after it
   if (!failedNames.empty()) {
-    h.SetHint("Failed to install: " + join(failedNames, ", ") + ". " + shortErr(firstErr));
+    const std::string failed = "Failed to install: " + join(failedNames, ", ") + ".";
+    h.SetHint(failed + " " + shortErr(firstErr), failed + failures);
   } else if (warmErr) {
-    h.SetHint("Could not prefetch MCP package. First agent start may time out. " +
-              shortErr(warmErr));
+    h.SetHint(std::string(kPrefetchHint) + " " + shortErr(warmErr),
+              std::string(kPrefetchHint) + "\n\n" + warmErr.text());
+  }
+}
+
+void Workflow::checkServer(ui::Host& h) {
+  h.SetProgress(8, "Checking the MCP server\u2026");
+  Result<mcp::ServerAnswer> r =
+      ops_.CheckServer([&h](const std::string& line) { h.SetProgress(8, line); });
+  if (r.err) {
+    h.SetServerCheck(false, std::string(kNotStarted) + shortErr(r.err),
+                     std::string(kNotStarted) + r.err.text());
+  } else {
+    h.SetServerCheck(true, answeredLine(r.value));
   }
 }
 
 void Workflow::onOpenApp(const std::string& id, ui::Host& h) {
   std::optional<agents::Spec> spec = ops_.ByID(id);
   if (!spec || !spec->Open) {
-    h.SetHint(id + " cannot be opened from the installer");
+    const std::string text = id + " cannot be opened from the installer";
+    h.SetHint(text, text);
     return;
   }
   if (Error err = spec->Open()) {
-    h.SetHint(err.text());
+    h.SetHint(err.text(), err.text());
     return;
   }
   h.MarkOpened(id);

@@ -18,6 +18,7 @@
 
 #include "internal/agents/agents.h"
 #include "internal/base/error.h"
+#include "internal/mcp/check.h"
 #include "internal/ui/host.h"
 
 namespace quorvex::workflow {
@@ -40,6 +41,8 @@ struct Ops {
   std::function<void(const std::vector<std::string>& ids)> Close;
   // Prefetches the MCP package.
   std::function<Error(const Progress&)> Warm;
+  // Starts the MCP server as the applications will, and asks it for its tools.
+  std::function<Result<mcp::ServerAnswer>(const Progress&)> CheckServer;
   // Whether a Node.js 20 or later is usable.
   std::function<bool()> Has20;
   // Installs Node.js.
@@ -72,6 +75,9 @@ class Workflow {
   void onNodeRetry(ui::Host& h);
   void onNodeSite(ui::Host& h);
   void installAgents(const std::vector<std::string>& ids, ui::Host& h);
+  // Starts the MCP server once and reports what it answered (or why not) through
+  // SetServerCheck; never fatal.
+  void checkServer(ui::Host& h);
   void onOpenApp(const std::string& id, ui::Host& h);
   void onDownload(const std::string& url, ui::Host& h);
 
@@ -92,6 +98,10 @@ std::vector<ui::Option> optionsFrom(const std::vector<agents::Found>& found);
 // One short line of an error: "" for no error; the text up to its first line feed (unless
 // that is the first byte); longer than 160 bytes: cut at a character boundary, then "…".
 std::string shortErr(const Error& e);
+
+// The completion screen's line for a server that answered: "NAME VERSION answered with N
+// tools" ("The MCP server" when it gave no name; "1 tool").
+std::string answeredLine(const mcp::ServerAnswer& a);
 
 // The hooks the entry hands to the window, bound to one Workflow over ops. OnFinish is empty.
 ui::Hooks MakeHooks(Ops ops);

@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "internal/base/testutil.h"
+#include "internal/mcp/check.h"
+#include "internal/run/run.h"
+
 namespace quorvex::workflow {
 namespace {
 
@@ -41,6 +45,9 @@ class FakeOps {
   std::vector<std::string> ensureLines;
   Error warmErr;
   std::vector<std::string> warmLines;
+  Result<mcp::ServerAnswer> check{{"Quorvex MCP", "1.4.2", {"a", "b"}}, Error()};
+  // Replaces the answer from the table, e.g. with a real exchange.
+  std::function<Result<mcp::ServerAnswer>(const Progress&)> checkServer;
   Error openPathErr;
   // Called at the start of Has20, e.g. to hold an installation at a known point.
   std::function<void()> onHas20;
@@ -76,6 +83,10 @@ class FakeOps {
       Record("Warm");
       for (const auto& l : warmLines) p(l);
       return warmErr;
+    };
+    o.CheckServer = [this](const Progress& p) {
+      Record("CheckServer");
+      return checkServer ? checkServer(p) : check;
     };
     o.Has20 = [this] {
       if (onHas20) onHas20();
@@ -220,6 +231,8 @@ TEST_F(WorkflowTest, ProgressValuesForOneToFourApps) {
         "3|0|Starting\u2026|" + jobs,
         "3|3|Asking selected apps to quit\u2026|" + jobs,
         "3|8|Downloading MCP package\u2026|" + jobs,
+        "3|8|Checking the MCP server\u2026|" + jobs,
+        "3|8|Checking the MCP server\u2026|" + jobs,
     };
     std::string last = want.back().substr(0, want.back().rfind('|') + 1);
     for (size_t k = 0; k < n; ++k) {
@@ -249,7 +262,8 @@ TEST_F(WorkflowTest, NodePresentIsShownBrieflyThenInstallRuns) {
   EXPECT_EQ(rec.frames[1], "2|100|Checking Node.js\u2026|");
   EXPECT_EQ(fake.Log(),
             (std::vector<std::string>{"Refresh", "DetectAll", "Refresh", "Has20", "Sleep 1100",
-                                      "Close cursor", "Warm", "Specs cursor", "Install cursor"}));
+                                      "Close cursor", "Warm", "CheckServer", "Specs cursor",
+                                      "Install cursor"}));
   EXPECT_EQ(host.node, ui::nodePresent);
   EXPECT_EQ(host.phase, ui::phaseDone);
 }
@@ -312,6 +326,7 @@ TEST_F(WorkflowTest, NodeInstallFailureShowsTheFailureScreenAndKeepsTheSelection
   EXPECT_EQ(host.phase, ui::phaseNode);
   EXPECT_EQ(host.node, ui::nodeFailed);
   EXPECT_EQ(host.err, "") << "the error itself is not shown";
+  EXPECT_EQ(host.nodeErr, "winget: exit status 1") << "but it can be copied";
   EXPECT_EQ(host.hint, "");
   EXPECT_TRUE(host.jobs.empty());
   auto log = fake.Log();
@@ -331,6 +346,7 @@ TEST_F(WorkflowTest, RetryWithoutNodeShowsTheFailureAgain) {
   EXPECT_EQ(rec.frames, (std::vector<std::string>{"2|50|Checking Node.js\u2026|",
                                                   "2|50|Checking Node.js\u2026|"}));
   EXPECT_EQ(host.node, ui::nodeFailed);
+  EXPECT_EQ(host.nodeErr, "Node.js 20 or later was still not found.");
   auto log = fake.Log();
   EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
             (std::vector<std::string>{"Refresh", "Sleep 600", "Has20"}))
@@ -401,6 +417,8 @@ TEST_F(WorkflowTest, SomeAppsFailingNameThemInTheHint) {
   Workflow(fake.ops()).onInstall(ui::Selection{{"cursor", "codex"}}, host);
   EXPECT_EQ(host.phase, ui::phaseDone);
   EXPECT_EQ(host.hint, "Failed to install: ChatGPT. codex plugin add: exit status 2");
+  EXPECT_EQ(host.hintDetails,
+            "Failed to install: ChatGPT.\n\nChatGPT: codex plugin add: exit status 2\nusage: ...");
   EXPECT_EQ(host.reopen.IDs, (std::vector<std::string>{"cursor"}));
   EXPECT_EQ(host.jobs[0].State, ui::jobDone);
   EXPECT_EQ(host.jobs[1].State, ui::jobFailed);
@@ -412,6 +430,8 @@ TEST_F(WorkflowTest, FailedNamesAreJoinedInOrder) {
   fake.apps["codex"].installErr = Error("second");
   Workflow(fake.ops()).onInstall(ui::Selection{{"cursor", "codex", "claude"}}, host);
   EXPECT_EQ(host.hint, "Failed to install: Cursor, ChatGPT. first");
+  EXPECT_EQ(host.hintDetails,
+            "Failed to install: Cursor, ChatGPT.\n\nCursor: first\n\nChatGPT: second");
 }
 
 TEST_F(WorkflowTest, PrefetchFailureAloneGivesItsHint) {
@@ -422,7 +442,13 @@ TEST_F(WorkflowTest, PrefetchFailureAloneGivesItsHint) {
   EXPECT_EQ(host.phase, ui::phaseDone);
   EXPECT_EQ(host.hint,
             "Could not prefetch MCP package. First agent start may time out. npx exited");
+  EXPECT_EQ(host.hintDetails,
+            "Could not prefetch MCP package. First agent start may time out.\n\nnpx exited\nnpm "
+            "ERR! 404");
   EXPECT_EQ(host.reopen.IDs, (std::vector<std::string>{"claude"}));
+  auto log = fake.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "CheckServer"), 0) << "nothing to start";
+  EXPECT_EQ(host.check, "");
 }
 
 TEST_F(WorkflowTest, DownloadPageErrorsWarnOnTheSelectionScreen) {
@@ -450,6 +476,7 @@ TEST_F(WorkflowTest, NodeSiteErrorBecomesTheHint) {
   fake.openPathErr = Error("no browser");
   wf.onNodeSite(host);
   EXPECT_EQ(host.hint, "no browser");
+  EXPECT_EQ(host.hintDetails, "no browser");
   EXPECT_EQ(host.node, ui::nodeFailed);
 }
 
@@ -467,8 +494,10 @@ TEST_F(WorkflowTest, OpeningApps) {
   EXPECT_EQ(host.hint, "") << "another app clears the Claude hint";
   EXPECT_EQ(host.opened, (ui::BoolMap{{"claude", true}, {"cursor", true}}));
 
+  EXPECT_EQ(host.hintDetails, "") << "no error to copy";
   wf.onOpenApp("codex", host);
   EXPECT_EQ(host.hint, "codex: no handler for codex://");
+  EXPECT_EQ(host.hintDetails, "codex: no handler for codex://");
   EXPECT_FALSE(host.opened.count("codex"));
 
   wf.onOpenApp("vscode", host);
@@ -477,6 +506,113 @@ TEST_F(WorkflowTest, OpeningApps) {
   EXPECT_EQ(host.hint, "Claude cannot be opened from the installer");
   EXPECT_EQ(host.opened.size(), 2u);
   EXPECT_EQ(host.phase, ui::phaseDone);
+}
+
+// The check's result is only reported: the applications are configured whatever it says.
+TEST_F(WorkflowTest, ServerCheckLine) {
+  const std::string stack = "Error: Cannot find module 'x'\n    at resolve (node:1:1)";
+  struct Case {
+    const char* what;
+    Result<mcp::ServerAnswer> answer;
+    bool ok;
+    std::string line, details;
+  };
+  const std::vector<Case> cases = {
+      {"answered",
+       {{"Quorvex MCP", "1.4.2", std::vector<std::string>(12, "t")}, Error()},
+       true,
+       "Quorvex MCP 1.4.2 answered with 12 tools",
+       ""},
+      {"no name, no version, one tool",
+       {{"", "", {"t"}}, Error()},
+       true,
+       "The MCP server answered with 1 tool",
+       ""},
+      {"no tools", {{"srv", "", {}}, Error()}, true, "srv answered with 0 tools", ""},
+      {"failed",
+       {{}, Error(stack)},
+       false,
+       "The MCP server did not start: Error: Cannot find module 'x'",
+       "The MCP server did not start: " + stack},
+      {"long error",
+       {{}, Error(std::string(200, 'e'))},
+       false,
+       "The MCP server did not start: " + std::string(160, 'e') + kEllipsis,
+       "The MCP server did not start: " + std::string(200, 'e')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Host h;
+    FakeOps f;
+    f.check = c.answer;
+    Workflow wf(f.ops());
+    wf.onStart(h);
+    wf.onInstall(ui::Selection{{"cursor", "claude"}}, h);
+    EXPECT_EQ(h.phase, ui::phaseDone);
+    EXPECT_EQ(h.jobs[0].State, ui::jobDone);
+    EXPECT_EQ(h.jobs[1].State, ui::jobDone);
+    EXPECT_EQ(h.check, c.line);
+    EXPECT_EQ(h.checkOK, c.ok);
+    EXPECT_EQ(h.checkDetails, c.details);
+    EXPECT_EQ(h.hint, "");
+    auto log = f.Log();
+    auto warm = std::find(log.begin(), log.end(), "Warm");
+    ASSERT_NE(warm, log.end());
+    EXPECT_EQ(*(warm + 1), "CheckServer") << "right after the prefetch";
+  }
+}
+
+TEST_F(WorkflowTest, FailedCheckStaysBesideTheErrorWhenEveryAppFails) {
+  Start();
+  fake.apps["cursor"].installErr = Error("cursor failed");
+  fake.check = {{}, Error("the server wrote a line that is not JSON: hello")};
+  Workflow(fake.ops()).onInstall(ui::Selection{{"cursor"}}, host);
+  EXPECT_EQ(host.phase, ui::phaseError);
+  EXPECT_EQ(host.check,
+            "The MCP server did not start: the server wrote a line that is not JSON: hello");
+  std::lock_guard lock(host.mu);
+  EXPECT_EQ(host.details(),
+            "cursor failed\n\nThe MCP server did not start: the server wrote a line that is not "
+            "JSON: hello");
+}
+
+// The real exchange against the stand-in servers, through the workflow: the line the
+// completion screen shows for each.
+TEST_F(WorkflowTest, StandInServersGiveTheirCompletionLine) {
+  struct Case {
+    const char* mode;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"good", "Quorvex MCP 1.4.2 answered with 12 tools"},
+      {"chatty", "Quorvex MCP 1.4.2 answered with 12 tools"},
+      {"crash", "The MCP server did not start: Error: Cannot find module 'quorvex-native'"},
+      {"notjson",
+       "The MCP server did not start: the server wrote a line that is not JSON: Quorvex MCP "
+       "server listening on stdio"},
+      {"silent", "The MCP server did not start: the server did not answer initialize within 1 s"},
+      {"toolsfail",
+       "The MCP server did not start: tools/list failed: database unavailable (code -32603)"},
+  };
+  testutil::TempDir dir;
+  mcp::SetCheckTimeoutsForTest(std::chrono::seconds(1), std::chrono::milliseconds(100));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    testutil::ScopedEnv env;
+    env.Set("QX_FAKE_MCP", c.mode);
+    env.Set("QX_FAKE_MCP_PID", dir.Join(std::string(c.mode) + ".pid"));
+    ui::Host h;
+    FakeOps f;
+    f.checkServer = [](const Progress&) {
+      return mcp::CheckCommand(run::Command(QX_FAKE_MCP_SERVER, {}));
+    };
+    Workflow wf(f.ops());
+    wf.onStart(h);
+    wf.onInstall(ui::Selection{{"cursor"}}, h);
+    EXPECT_EQ(h.phase, ui::phaseDone);
+    EXPECT_EQ(h.check, c.line);
+  }
+  mcp::SetCheckTimeoutsForTest(mcp::kCheckDeadline, mcp::kExitGrace);
 }
 
 TEST(ShortErr, Cases) {

@@ -5,7 +5,7 @@
 namespace quorvex::agents {
 
 ServerCommand claudeDesktopEntry(const std::string& npx) {
-  return {npx, {"-y", std::string(mcp::kPackage)}};
+  return {npx, mcp::ServerArgs()};
 }
 
 }  // namespace quorvex::agents

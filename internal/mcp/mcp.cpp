@@ -18,10 +18,6 @@ namespace {
 constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 constexpr std::string_view kEntryKey = "quorvex";
 
-std::vector<std::string> npxArgs() {
-  return {"-y", std::string(kPackage)};
-}
-
 const char* kindOf(const json& v) {
   switch (v.type()) {
     case json::value_t::array:
@@ -57,6 +53,10 @@ Error upsert(const std::string& path, Change change) {
 }
 
 }  // namespace
+
+std::vector<std::string> ServerArgs() {
+  return {"-y", std::string(kPackage)};
+}
 
 Result<json> decode(std::string_view content) {
   if (content.starts_with(kBOM)) content.remove_prefix(kBOM.size());
@@ -99,14 +99,14 @@ json quorvexEntry(const std::string& command, const std::vector<std::string>& ar
 }
 
 void upsertCursorDoc(json& root) {
-  putEntry(root, "mcpServers", quorvexEntry("npx", npxArgs()));
+  putEntry(root, "mcpServers", quorvexEntry("npx", ServerArgs()));
 }
 
 void upsertVSCodeDoc(json& root) {
   if (root.contains("mcpServers") && !root.contains("servers")) {
-    putEntry(root, "mcpServers", quorvexEntry("npx", npxArgs()));
+    putEntry(root, "mcpServers", quorvexEntry("npx", ServerArgs()));
   } else {
-    putEntry(root, "servers", quorvexEntry("npx", npxArgs(), "stdio"));
+    putEntry(root, "servers", quorvexEntry("npx", ServerArgs(), "stdio"));
   }
 }
 

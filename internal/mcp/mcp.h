@@ -23,6 +23,9 @@ namespace quorvex::mcp {
 // The npm package every entry starts.
 inline constexpr std::string_view kPackage = "@quorvex/mcp-server";
 
+// The arguments after npx in every entry: "-y", kPackage.
+std::vector<std::string> ServerArgs();
+
 // Home with ".cursor" and "mcp.json".
 std::string CursorPath();
 // The roaming directory (config::RoamingDir) with "Code", "User" and "mcp.json".

@@ -1,6 +1,7 @@
 // The POSIX side of a started command, shared by the files that start, wait for and kill it.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -28,6 +29,49 @@ class CStrings {
  private:
   std::vector<char*> ptrs_;
 };
+
+// posix_spawn's attribute and file-action objects, destroyed on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    rc_ = posix_spawn_file_actions_init(&fa_);
+    if (rc_ == 0) {
+      rc_ = posix_spawnattr_init(&attr_);
+      if (rc_ != 0) posix_spawn_file_actions_destroy(&fa_);
+    }
+  }
+  ~SpawnSetup() {
+    if (rc_ == 0) {
+      posix_spawnattr_destroy(&attr_);
+      posix_spawn_file_actions_destroy(&fa_);
+    }
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  int initError() const { return rc_; }
+  posix_spawn_file_actions_t* fa() { return &fa_; }
+  posix_spawnattr_t* attr() { return &attr_; }
+
+ private:
+  int rc_ = 0;
+  posix_spawn_file_actions_t fa_;
+  posix_spawnattr_t attr_;
+};
+
+// What the child starts with: every signal at its default action, none blocked, so that
+// whatever we ignore or block (SIGPIPE, say) does not leak into the tools we run.
+int resetSignals(posix_spawnattr_t* attr, short extra_flags);
+
+// A pidfd for the child (readable once it has exited), or -1 when the kernel has none.
+int pidfdOpen(pid_t pid);
+
+// A wait status as Cmd::Wait reports it: no error for exit 0, "exit status N",
+// "signal: killed".
+Error statusError(int status);
+
+// Reaps the pid on a detached thread once it ends, so that nobody has to wait and no zombie
+// is left. The thread holds nothing but the pid.
+void reapInBackground(pid_t pid);
 
 // A started child. Once `reaped` is set under `mu`, the pid may belong to someone else, so
 // nothing may signal it any more; Wait reaps and KillTree signals only while holding `mu`.

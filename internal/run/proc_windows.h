@@ -28,10 +28,12 @@ struct Proc {
 struct StdHandles {
   HANDLE out = nullptr;
   HANDLE err = nullptr;
+  HANDLE in = nullptr;
 };
 
 // Creates the child of a prepared (resolved) command: .cmd and .bat files through cmd.exe
-// with a command line built for it, everything else directly; stdin from the null device;
+// with a command line built for it, everything else directly; stdin from the null device
+// unless std.in is given;
 // only the given handles (and the null device) inherited, through the attribute list, so
 // that children started by other threads at the same moment inherit nothing of ours.
 Error createProcess(const Cmd& cmd, const std::string& path, StdHandles std,

@@ -66,6 +66,7 @@ class Cmd {
   friend Cmd prepare(std::string_view program, std::vector<std::string> args);
   friend Error startReleased(Cmd& cmd);
   friend void killTree(Cmd& cmd);
+  friend class Piped;
   // Sets path_ (a bare name looked up on the search path, anything else as given) unless
   // done before; returns the look-up error, which is remembered.
   Error resolve();

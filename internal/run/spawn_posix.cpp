@@ -20,60 +20,9 @@
 namespace quorvex::run {
 namespace {
 
-// posix_spawn's attribute and file-action objects, destroyed on every path.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    rc_ = posix_spawn_file_actions_init(&fa_);
-    if (rc_ == 0) {
-      rc_ = posix_spawnattr_init(&attr_);
-      if (rc_ != 0) posix_spawn_file_actions_destroy(&fa_);
-    }
-  }
-  ~SpawnSetup() {
-    if (rc_ == 0) {
-      posix_spawnattr_destroy(&attr_);
-      posix_spawn_file_actions_destroy(&fa_);
-    }
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-  int initError() const { return rc_; }
-  posix_spawn_file_actions_t* fa() { return &fa_; }
-  posix_spawnattr_t* attr() { return &attr_; }
-
- private:
-  int rc_ = 0;
-  posix_spawn_file_actions_t fa_;
-  posix_spawnattr_t attr_;
-};
-
-// What the child starts with: every signal at its default action, none blocked, so that
-// whatever we ignore or block (SIGPIPE, say) does not leak into the tools we run.
-int resetSignals(posix_spawnattr_t* attr, short extra_flags) {
-  sigset_t all, none;
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  sigemptyset(&none);
-  if (int rc = posix_spawnattr_setsigdefault(attr, &all); rc != 0) return rc;
-  if (int rc = posix_spawnattr_setsigmask(attr, &none); rc != 0) return rc;
-  return posix_spawnattr_setflags(attr,
-                                  POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags);
-}
-
 int openStream(posix_spawn_file_actions_t* fa, int fd, Sink sink, int pipe_fd) {
   if (sink == Sink::kCapture) return posix_spawn_file_actions_adddup2(fa, pipe_fd, fd);
   return posix_spawn_file_actions_addopen(fa, fd, "/dev/null", O_WRONLY, 0);
-}
-
-int pidfdOpen(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
 }
 
 bool exitedNoReap(pid_t pid) {
@@ -155,6 +104,31 @@ Error reap(Proc& p, int* status) {
   return Error();
 }
 
+}  // namespace
+
+int resetSignals(posix_spawnattr_t* attr, short extra_flags) {
+  sigset_t all, none;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  sigemptyset(&none);
+  if (int rc = posix_spawnattr_setsigdefault(attr, &all); rc != 0) return rc;
+  if (int rc = posix_spawnattr_setsigmask(attr, &none); rc != 0) return rc;
+  return posix_spawnattr_setflags(attr,
+                                  POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags);
+}
+
+int pidfdOpen(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+namespace {
+
 std::string signalName(int sig) {
   const char* d = sigdescr_np(sig);
   if (d == nullptr) return "signal " + std::to_string(sig);
@@ -162,6 +136,8 @@ std::string signalName(int sig) {
   if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
   return s;
 }
+
+}  // namespace
 
 Error statusError(int status) {
   if (WIFEXITED(status)) {
@@ -177,20 +153,20 @@ Error statusError(int status) {
   return Error("exit status unknown");
 }
 
-}  // namespace
-
-Proc::~Proc() {
-  if (pid <= 0 || reaped) return;
+void reapInBackground(pid_t pid) {
   if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-  // Still running and nobody will wait for it: reap it when it ends instead of leaving a
-  // zombie. The thread holds nothing but the pid.
   try {
-    std::thread([p = pid] {
-      while (waitpid(p, nullptr, 0) < 0 && errno == EINTR) {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }).detach();
   } catch (...) {
   }
+}
+
+Proc::~Proc() {
+  if (pid <= 0 || reaped) return;
+  reapInBackground(pid);
 }
 
 Cmd::Cmd() = default;

@@ -159,7 +159,8 @@ Error createProcess(const Cmd& cmd, const std::string& path, StdHandles std,
   std::vector<HANDLE> inherit = {nul.get()};
   HANDLE out = std.out != nullptr ? std.out : nul.get();
   HANDLE err = std.err != nullptr ? std.err : nul.get();
-  for (HANDLE h : {out, err}) {
+  HANDLE in = std.in != nullptr ? std.in : nul.get();
+  for (HANDLE h : {out, err, in}) {
     if (std::find(inherit.begin(), inherit.end(), h) == inherit.end()) inherit.push_back(h);
   }
   AttributeList attrs(1);
@@ -172,7 +173,7 @@ Error createProcess(const Cmd& cmd, const std::string& path, StdHandles std,
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  si.StartupInfo.hStdInput = nul.get();
+  si.StartupInfo.hStdInput = in;
   si.StartupInfo.hStdOutput = out;
   si.StartupInfo.hStdError = err;
   if (cmd.hide_window) {

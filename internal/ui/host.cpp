@@ -67,6 +67,7 @@ void Host::NodeInstalling(int pct, std::string_view text) {
     if (!text.empty()) status = text;
     // A failed opening of the Node.js page is shown until the next check starts.
     hint.clear();
+    hintDetails.clear();
   }
   invalidate();
 }
@@ -81,11 +82,12 @@ void Host::NodeReady(bool present) {
   invalidate();
 }
 
-void Host::NodeFailed() {
+void Host::NodeFailed(std::string_view details) {
   {
     std::lock_guard lock(mu);
     phase = phaseNode;
     node = nodeFailed;
+    nodeErr = details;
   }
   invalidate();
 }
@@ -97,6 +99,9 @@ void Host::StartInstall(const std::vector<std::string>& ids) {
     progress = 0;
     status = "Starting\u2026";
     warn.clear();
+    check.clear();
+    checkOK = false;
+    checkDetails.clear();
     jobs.clear();
     for (const std::string& id : ids) {
       auto it =
@@ -132,6 +137,7 @@ void Host::Done(const std::vector<std::string>& ids) {
     phase = phaseDone;
     progress = 100;
     hint.clear();
+    hintDetails.clear();
     warn.clear();
     reopen = Selection{ids};
     opened = BoolMap{};
@@ -148,10 +154,21 @@ void Host::Fail(const Error& e) {
   invalidate();
 }
 
-void Host::SetHint(std::string_view text) {
+void Host::SetHint(std::string_view text, std::string_view details) {
   {
     std::lock_guard lock(mu);
     hint = text;
+    hintDetails = details;
+  }
+  invalidate();
+}
+
+void Host::SetServerCheck(bool ok, std::string_view line, std::string_view details) {
+  {
+    std::lock_guard lock(mu);
+    check = line;
+    checkOK = ok;
+    checkDetails = ok ? std::string_view{} : details;
   }
   invalidate();
 }
@@ -194,6 +211,27 @@ std::vector<std::string> Host::selectedIDs() const {
     if (r->opt.Found && r->check.value) ids.push_back(r->opt.ID);
   }
   return ids;
+}
+
+std::string Host::details() const {
+  std::string out;
+  const auto add = [&out](std::string_view part) {
+    if (part.empty()) return;
+    if (!out.empty()) out += "\n\n";
+    out += part;
+  };
+  const std::string_view failedCheck = checkOK ? std::string_view{} : checkDetails;
+  if (phase == phaseError) {
+    add(err);
+    add(failedCheck);
+  } else if (phase == phaseNode && node == nodeFailed) {
+    add(nodeErr);
+    add(hintDetails);
+  } else if (phase == phaseDone) {
+    add(hintDetails);
+    add(failedCheck);
+  }
+  return out;
 }
 
 bool Host::hasMissing() const {

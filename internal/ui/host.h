@@ -130,6 +130,16 @@ class Host {
   Selection reopen;
   std::vector<std::shared_ptr<row>> rows;
   BoolMap opened;
+  // The server check of the running or last installation: the line the completion and
+  // error screens show ("" while it has not run), whether the server answered, and the
+  // whole text of a failure.
+  std::string check;
+  bool checkOK = false;
+  std::string checkDetails;
+  // The whole text behind hint, for the copy control ("" when the hint is no error).
+  std::string hintDetails;
+  // Why the Node.js step failed.
+  std::string nodeErr;
 
   // Widget states, window task only.
   toolkit::Clickable install;
@@ -151,6 +161,10 @@ class Host {
   toolkit::List selectList;
   toolkit::List nodeFailedList;
   toolkit::List doneList;
+  // "Copy details" on the error, Node.js failure and completion screens, and the text it
+  // last put on the clipboard ("Copied" shows while the screen's details are still that).
+  toolkit::Clickable copyDetails;
+  std::string copied;  // window task only
 
   // Stores the window that `invalidate` asks for frames; may be null.
   void SetWindow(Invalidator* w);
@@ -164,8 +178,10 @@ class Host {
   // Node.js screen, checking; an empty text keeps the old status; the hint is cleared.
   void NodeInstalling(int pct, std::string_view text);
   void NodeReady(bool present);
-  void NodeFailed();
-  // Progress screen with one queued job per ID that has a row; warn is cleared.
+  // details: why, for the copy control.
+  void NodeFailed(std::string_view details = {});
+  // Progress screen with one queued job per ID that has a row; warn and the server check
+  // are cleared.
   void StartInstall(const std::vector<std::string>& ids);
   // An empty text keeps the old status; phaseError stays on screen.
   void SetProgress(int pct, std::string_view text);
@@ -175,7 +191,10 @@ class Host {
   void Done(const std::vector<std::string>& ids);
   // Error screen; no error keeps the old err text.
   void Fail(const Error& e);
-  void SetHint(std::string_view text);
+  // details: the whole error behind the hint, offered for copying ("" for none).
+  void SetHint(std::string_view text, std::string_view details = {});
+  // The server check's result: its line and, for a failure, the whole text.
+  void SetServerCheck(bool ok, std::string_view line, std::string_view details = {});
   void Warn(std::string_view text);
   void MarkOpened(std::string_view id);
   // Window task only.
@@ -189,6 +208,10 @@ class Host {
   std::vector<std::string> selectedIDs() const;
   // True when some row's application is not found.
   bool hasMissing() const;
+  // What "Copy details" puts on the clipboard in the current phase: the error with a failed
+  // server check (error screen), why Node.js failed with the hint (its failure screen), the
+  // hint's details and a failed check (completion screen); "" where there is nothing.
+  std::string details() const;
 };
 
 // A copy of a set of IDs, for drawing outside the lock. (An empty set copies as empty.)

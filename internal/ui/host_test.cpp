@@ -66,6 +66,7 @@ TEST(Host, EveryOperationRequestsOneFrameAfterReleasingTheLock) {
       [&] { h.SetProgress(3, "x"); },
       [&] { h.SetAgentJob("nobody", jobDone); },
       [&] { h.Done({"cursor"}); },
+      [&] { h.SetServerCheck(true, "answered"); },
       [&] { h.Fail(Error("boom")); },
       [&] { h.SetHint("h"); },
       [&] { h.Warn("w"); },
@@ -244,6 +245,85 @@ TEST(Host, DoneClearsHintWarnAndOpened) {
   EXPECT_EQ(h.hint, "after");
   EXPECT_EQ(copyBoolMap(h.opened), (BoolMap{{"claude", true}}));
   EXPECT_EQ(h.phase, phaseDone);
+}
+
+// The server check outlives Done (it comes before it) and goes with the next installation;
+// a success keeps no details.
+TEST(Host, ServerCheckLivesForOneInstallation) {
+  Host h;
+  h.Ready(Catalogue());
+  h.StartInstall({"cursor"});
+  h.SetServerCheck(true, "Quorvex MCP answered with 3 tools", "ignored");
+  EXPECT_EQ(h.checkDetails, "");
+  h.SetServerCheck(false, "The MCP server did not start: boom",
+                   "The MCP server did not start: boom\nmore");
+  h.Done({"cursor"});
+  EXPECT_EQ(h.check, "The MCP server did not start: boom");
+  EXPECT_FALSE(h.checkOK);
+  h.StartInstall({"cursor"});
+  EXPECT_EQ(h.check, "");
+  EXPECT_EQ(h.checkDetails, "");
+}
+
+// What the copy control copies on each screen: the whole texts, never the shortened ones,
+// and nothing on screens without it.
+TEST(Host, DetailsPerScreen) {
+  const std::string check = "The MCP server did not start: boom\nstack";
+  struct Case {
+    const char* what;
+    std::function<void(Host&)> setup;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"error screen", [](Host& h) { h.Fail(Error("first\nsecond")); }, "first\nsecond"},
+      {"error screen with a failed check",
+       [&](Host& h) {
+         h.SetServerCheck(false, "short", check);
+         h.Fail(Error("first"));
+       },
+       "first\n\n" + check},
+      {"error screen ignores a check that answered",
+       [&](Host& h) {
+         h.SetServerCheck(true, "ok");
+         h.Fail(Error("first"));
+       },
+       "first"},
+      {"node failure", [](Host& h) { h.NodeFailed("winget: exit status 1"); },
+       "winget: exit status 1"},
+      {"node failure with a hint",
+       [](Host& h) {
+         h.NodeFailed("why");
+         h.SetHint("open failed", "open failed: no handler");
+       },
+       "why\n\nopen failed: no handler"},
+      {"node checking shows none",
+       [](Host& h) {
+         h.NodeFailed("why");
+         h.NodeInstalling(50, "");
+       },
+       ""},
+      {"completion, error hint and failed check",
+       [&](Host& h) {
+         h.SetServerCheck(false, "short", check);
+         h.Done({});
+         h.SetHint("Failed to install: Cursor. x", "Failed to install: Cursor.\n\nCursor: x\ny");
+       },
+       "Failed to install: Cursor.\n\nCursor: x\ny\n\n" + check},
+      {"completion, plain hint",
+       [](Host& h) {
+         h.Done({});
+         h.SetHint("Opened Claude.");
+       },
+       ""},
+      {"selection", [](Host& h) { h.SetHint("x", "y"); }, ""},
+  };
+  for (const Case& c : cases) {
+    Host h;
+    h.Ready(Catalogue());
+    c.setup(h);
+    std::lock_guard lock(h.mu);
+    EXPECT_EQ(h.details(), c.want) << c.what;
+  }
 }
 
 TEST(Host, LicensePanelOpensAndCloses) {

@@ -1,0 +1,131 @@
+#include "internal/mcp/check.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "internal/base/testutil.h"
+
+namespace quorvex::mcp {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+using testutil::ReadLines;
+
+// Gone, or a zombie nobody has reaped yet: either way it no longer runs.
+bool Running(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+}
+
+// npx on PATH is the fake server; QX_FAKE_MCP chooses how it behaves.
+class CheckTest : public ::testing::Test, public testutil::FakeMachine {
+ protected:
+  void SetUp() override {
+    testutil::WriteScript(bin(), "npx",
+                          "exec " + testutil::ShellQuote(QX_FAKE_MCP_SERVER) + " \"$@\"\n");
+    env().Set("QX_FAKE_MCP_LOG", log());
+  }
+  void TearDown() override { SetCheckTimeoutsForTest(kCheckDeadline, kExitGrace); }
+};
+
+TEST_F(CheckTest, SpeaksTheProtocolAndEndsTheServer) {
+  env().Set("QX_FAKE_MCP", "good");
+  std::vector<std::string> progress;
+  Result<ServerAnswer> r = CheckServer([&](const std::string& l) { progress.push_back(l); });
+  ASSERT_TRUE(r.err.ok()) << r.err.text();
+  EXPECT_EQ(r.value.name, "Quorvex MCP");
+  EXPECT_EQ(r.value.version, "1.4.2");
+  EXPECT_EQ(r.value.tools.size(), 12u);
+  EXPECT_EQ(r.value.tools.front(), "tool_0");
+  EXPECT_EQ(progress, std::vector<std::string>{"Checking the MCP server…"});
+
+  // Started as the configurations start it; initialize, the notification, tools/list, then
+  // the end of its input.
+  std::vector<std::string> got = ReadLines(log());
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], "ARGS -y @quorvex/mcp-server");
+  const json init = json::parse(got[1]);
+  EXPECT_EQ(init, json::parse(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{
+      "protocolVersion":"2025-06-18","capabilities":{},
+      "clientInfo":{"name":"quorvex-setup","version":"1.0.0"}}})"));
+  EXPECT_EQ(json::parse(got[2]),
+            json::parse(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"));
+  EXPECT_EQ(json::parse(got[3]),
+            json::parse(R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{}})"));
+  EXPECT_EQ(got[4], "EOF");
+}
+
+TEST_F(CheckTest, SkipsWhatIsNotItsAnswerAndFollowsPages) {
+  env().Set("QX_FAKE_MCP", "chatty");
+  Result<ServerAnswer> r = CheckServer(nullptr);
+  ASSERT_TRUE(r.err.ok()) << r.err.text();
+  EXPECT_EQ(r.value.tools.size(), 12u);
+  EXPECT_EQ(r.value.tools.back(), "tool_11");
+  std::vector<std::string> got = ReadLines(log());
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(
+      json::parse(got[4]),
+      json::parse(R"({"jsonrpc":"2.0","id":3,"method":"tools/list","params":{"cursor":"page2"}})"));
+}
+
+TEST_F(CheckTest, FailuresSayWhatWentWrongFirst) {
+  struct Case {
+    const char* mode;
+    const char* first_line;  // the short form
+    const char* details;     // a later part of the text ("" for none)
+  };
+  const Case cases[] = {
+      {"crash", "Error: Cannot find module 'quorvex-native'",
+       "\nthe server exited before it answered initialize (exit status 1)\n\nError: Cannot find "
+       "module 'quorvex-native'\n    at Module._resolve (node:1:1)"},
+      {"notjson", "the server wrote a line that is not JSON: Quorvex MCP server listening on stdio",
+       ""},
+      {"longline", "the server wrote a line longer than 4 MB", ""},
+      {"toolsfail", "tools/list failed: database unavailable (code -32603)", ""},
+  };
+  SetCheckTimeoutsForTest(kCheckDeadline, 200ms);  // longline ignores the end of its input
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    env().Set("QX_FAKE_MCP", c.mode);
+    Result<ServerAnswer> r = CheckServer(nullptr);
+    ASSERT_TRUE(r.err);
+    const std::string& text = r.err.text();
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line);
+    EXPECT_EQ(text.substr(std::min(text.find('\n'), text.size())), c.details);
+  }
+}
+
+TEST_F(CheckTest, ServerThatNeverAnswersIsKilledWithEverythingItStarted) {
+  env().Set("QX_FAKE_MCP", "silent");
+  env().Set("QX_FAKE_MCP_PID", Join("grandchild"));
+  SetCheckTimeoutsForTest(1500ms, 100ms);
+  Result<ServerAnswer> r = CheckServer(nullptr);
+  EXPECT_EQ(r.err.text(), "the server did not answer initialize within 1500 ms");
+  std::vector<std::string> pid = ReadLines(Join("grandchild"));
+  ASSERT_EQ(pid.size(), 1u);
+  // End reaps the server and SIGKILLs its group before returning; the grandchild is
+  // re-parented and may take a moment to be reaped by its new parent.
+  for (int i = 0; i < 3000 && Running(std::stoi(pid[0])); ++i) usleep(20'000);
+  EXPECT_FALSE(Running(std::stoi(pid[0])));
+}
+
+TEST_F(CheckTest, NoNpxOrNoProgram) {
+  std::filesystem::remove(bin() + "/npx");
+  EXPECT_EQ(CheckServer(nullptr).err.text(), "npx is not on PATH");
+  EXPECT_EQ(CheckCommand(run::Command(Join("missing/npx"), {}))
+                .err.text()
+                .rfind("start " + Join("missing/npx") + ": ", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace quorvex::mcp

@@ -1,0 +1,124 @@
+// A stand-in MCP server for tests, speaking newline-delimited JSON-RPC on stdin/stdout.
+//
+// QX_FAKE_MCP picks its behaviour:
+//   good       answers initialize (Quorvex MCP 1.4.2) and tools/list (12 tools)
+//   chatty     the same, after log notifications, a request of its own and an answer to an
+//              id nobody asked for before each answer; tools/list in two pages
+//   crash      writes a module error to stderr and exits 1 at once
+//   notjson    prints a plain text banner on stdout first
+//   longline   writes a 5 MB line without a line feed
+//   silent     starts a grandchild (a copy of itself with --sleep; its pid written to
+//              QX_FAKE_MCP_PID), then never answers and ignores the end of its input
+//   toolsfail  answers initialize; tools/list gets a JSON-RPC error
+// When QX_FAKE_MCP_LOG names a file, its arguments and every line it receives are appended
+// there, and "EOF" once its input ends.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "internal/mcp/fake_mcp_server.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+void note(const std::string& line) {
+  const std::string path = env("QX_FAKE_MCP_LOG");
+  if (path.empty()) return;
+  std::ofstream(path, std::ios::app) << line << "\n";
+}
+
+[[noreturn]] void sleepForever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void send(const json& msg) {
+  std::cout << msg.dump() << "\n" << std::flush;
+}
+
+void chatter(const std::string& mode) {
+  if (mode != "chatty") return;
+  send({{"jsonrpc", "2.0"},
+        {"method", "notifications/message"},
+        {"params", {{"level", "info"}, {"data", "warming up"}}}});
+  send({{"jsonrpc", "2.0"}, {"id", "s1"}, {"method", "ping"}});
+  send({{"jsonrpc", "2.0"}, {"id", 99}, {"result", json::object()}});
+  std::cout << "\n";
+  std::cerr << "debug: chatter sent\n";
+}
+
+json toolsPage(const std::string& mode, const json& params) {
+  json tools = json::array();
+  int from = 0, to = 12;
+  json out = json::object();
+  if (mode == "chatty") {
+    const bool second = params.is_object() && params.value("cursor", "") == "page2";
+    from = second ? 5 : 0;
+    to = second ? 12 : 5;
+    if (!second) out["nextCursor"] = "page2";
+  }
+  for (int i = from; i < to; ++i) tools.push_back({{"name", "tool_" + std::to_string(i)}});
+  out["tools"] = tools;
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--sleep") sleepForever();
+  const std::string mode = env("QX_FAKE_MCP");
+  std::string args;
+  for (int i = 1; i < argc; ++i) args += std::string(i > 1 ? " " : "") + argv[i];
+  note("ARGS " + args);
+
+  if (mode == "crash") {
+    std::cerr << "Error: Cannot find module 'quorvex-native'\n    at Module._resolve (node:1:1)\n";
+    return 1;
+  }
+  if (mode == "notjson") std::cout << "Quorvex MCP server listening on stdio\n" << std::flush;
+  if (mode == "longline") {
+    std::cout << std::string(5 * 1024 * 1024, 'x') << std::flush;
+    sleepForever();
+  }
+  if (mode == "silent") {
+    const long child = startSleeper();
+    std::ofstream(env("QX_FAKE_MCP_PID") + ".tmp") << child << "\n";
+    std::rename((env("QX_FAKE_MCP_PID") + ".tmp").c_str(), env("QX_FAKE_MCP_PID").c_str());
+    sleepForever();
+  }
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    note(line);
+    json msg = json::parse(line, nullptr, false);
+    if (msg.is_discarded() || !msg.contains("id")) continue;
+    const std::string method = msg.value("method", "");
+    json reply = {{"jsonrpc", "2.0"}, {"id", msg["id"]}};
+    if (method == "initialize") {
+      reply["result"] = {{"protocolVersion", msg["params"]["protocolVersion"]},
+                         {"capabilities", {{"tools", json::object()}}},
+                         {"serverInfo", {{"name", "Quorvex MCP"}, {"version", "1.4.2"}}}};
+    } else if (method == "tools/list" && mode == "toolsfail") {
+      reply["error"] = {{"code", -32603}, {"message", "database unavailable"}};
+    } else if (method == "tools/list") {
+      reply["result"] = toolsPage(mode, msg.value("params", json::object()));
+    } else {
+      reply["error"] = {{"code", -32601}, {"message", "Method not found"}};
+    }
+    chatter(mode);
+    send(reply);
+  }
+  note("EOF");
+  return 0;
+}

@@ -67,6 +67,8 @@ class probeWindow : public tk::Window, public ui::Invalidator {
 
   void Invalidate() override { win_.Invalidate(); }
   void Close() override { win_.Close(); }
+  Error SetClipboard(std::string_view text) override { return win_.SetClipboard(text); }
+  std::string clipboard() const { return win_.clipboard(); }
   Error Run(const tk::FrameFn& frame) override {
     return win_.Run([&](tk::Context& ctx) {
       int index;

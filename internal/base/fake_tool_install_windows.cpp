@@ -34,6 +34,19 @@ std::string batchLiteral(const std::string& s) {
   return out;
 }
 
+// s in the OEM code page, or "" when a character of it has no exact form there.
+std::string oemText(const std::string& s) {
+  const std::wstring w = Widen(s);
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(),
+                                    static_cast<int>(w.size()), nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()),
+                      out.data(), n, nullptr, &lossy);
+  return lossy ? std::string() : out;
+}
+
 }  // namespace
 
 std::string sideFile(const std::string& exe) {
@@ -49,9 +62,13 @@ std::string installFake(const std::string& exe, const std::string& dir, const st
   if (!CopyFileW(Widen(exe).c_str(), Widen(copy).c_str(), FALSE)) return {};
   if (!writeWhole(sideFile(copy), SerializeFake(name, tool))) return {};
   if (!tool.cmd) return copy;
-  // The program is named relative to the script's own folder (%~dp0): cmd reads a batch file
-  // in the console's code page, which cannot hold every folder name (C:\Users\Zoë Ωmega).
-  if (!writeWhole(base + ".cmd", "@\"%~dp0" + batchLiteral(name) + "-cmd.exe\" %*\r\n")) return {};
+  // cmd reads a batch file in the OEM code page: the program's full path is written in it
+  // when it fits. Otherwise the script names it relative to its own folder (%~dp0), which
+  // Wine's cmd expands once more, so a folder holding %NAME% would break there.
+  const std::string program = oemText(batchLiteral(copy));
+  const std::string line = program.empty() ? "@\"%~dp0" + batchLiteral(name) + "-cmd.exe\" %*\r\n"
+                                           : "@\"" + program + "\" %*\r\n";
+  if (!writeWhole(base + ".cmd", line)) return {};
   return base + ".cmd";
 }
 

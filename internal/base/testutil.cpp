@@ -105,6 +105,11 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::symlink_status(P(path), ec));
 }
 
+void RemoveFile(const std::string& path) {
+  std::error_code ec;
+  fs::remove(P(path), ec);
+}
+
 ScopedEnv::~ScopedEnv() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     if (it->had) {

@@ -30,6 +30,8 @@ void WriteFile(const std::string& path, std::string_view content, int mode = 064
 std::string ReadFile(const std::string& path);
 void MakeDirs(const std::string& path);
 bool Exists(const std::string& path);
+// Removes a file if it is there (UTF-8 path on every platform).
+void RemoveFile(const std::string& path);
 
 // Sets (or, with nullopt-like `unset`, removes) environment variables through quorvex::env
 // and restores their earlier values on destruction.

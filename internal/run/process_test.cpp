@@ -64,7 +64,7 @@ const std::vector<std::string> kHostile = {"",
 
 TEST_F(ProcessTest, EveryArgumentArrivesAsOneItem) {
   for (bool cmd : {false, true}) {
-    std::remove(log_.c_str());
+    testutil::RemoveFile(log_);
     Fake("argv", Recording(), cmd);
     std::vector<std::string> args = kHostile;
     // Wine's cmd.exe expands %NAME% again inside a script's %*, which Windows' does not.
@@ -76,7 +76,7 @@ TEST_F(ProcessTest, EveryArgumentArrivesAsOneItem) {
     for (const std::string& a : args) want += "\t" + a;
     EXPECT_EQ(ReadLines(log_), std::vector<std::string>{want}) << cmd;
 
-    std::remove(log_.c_str());
+    testutil::RemoveFile(log_);
     ASSERT_TRUE(StartVisible("argv", args).ok());
     ASSERT_TRUE(Eventually([&] { return !ReadLines(log_).empty(); }));
     EXPECT_EQ(ReadLines(log_), std::vector<std::string>{want}) << cmd;

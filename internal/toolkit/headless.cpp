@@ -107,6 +107,17 @@ void HeadlessWindow::Close() {
   cv_.notify_all();
 }
 
+Error HeadlessWindow::SetClipboard(std::string_view text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  clipboard_ = text;
+  return Error();
+}
+
+std::string HeadlessWindow::clipboard() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return clipboard_;
+}
+
 void HeadlessWindow::Destroy(Error err) {
   {
     std::lock_guard<std::mutex> lock(mu_);

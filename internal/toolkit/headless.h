@@ -62,6 +62,9 @@ class HeadlessWindow : public Window {
   void Post(const PointerEvent& e);
   void Post(const KeyEvent& e);
   Error Run(const FrameFn& frame) override;
+  // Kept in the window itself: tests read it back with clipboard().
+  Error SetClipboard(std::string_view text) override;
+  std::string clipboard() const;
   // Waits until at least n frames have been drawn in total (false on timeout).
   bool WaitFrames(int n, std::chrono::milliseconds timeout);
 
@@ -87,6 +90,7 @@ class HeadlessWindow : public Window {
   bool wake_ = false, closed_ = false;
   Error destroy_err_;
   int frames_ = 0;
+  std::string clipboard_;
 };
 
 }  // namespace quorvex::toolkit

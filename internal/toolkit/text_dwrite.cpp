@@ -303,6 +303,8 @@ std::unique_ptr<TextLayout> Shaper::Lay(const TextParams& p) {
     auto up = [](float v) { return static_cast<int>(std::ceil(v - 1e-3f)); };
     // Trailing spaces count, as a label followed by another must keep its space.
     tl->size_ = {up(m.widthIncludingTrailingWhitespace), up(m.height)};
+    // A cut text fills the width it was cut to, as Pango reports it.
+    if (cut && p.width >= 0) tl->size_.x = std::max(tl->size_.x, p.width);
     tl->baseline_ = lines.empty() ? 0 : static_cast<int>(std::lround(lines[0].baseline));
     tl->lines_ = static_cast<int>(m.lineCount);
     tl->ellipsized_ = cut;

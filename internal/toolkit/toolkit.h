@@ -18,7 +18,7 @@
 //     tk::Fill(ctx, tk::Rgb(0xFFFFFF));
 //     tk::Inset::All(24).Layout(ctx, [&](tk::Context& c) {
 //       return tk::Column().Layout(c, {
-//           tk::Rigid(tk::Label{shaper, "", 22, 700, tk::Rgb(0x0E1B2A), {}, 1, "Hello"}),
+//           tk::Rigid(tk::Label{shaper, "", 22, 700, tk::Rgb(0x0E1B2A), {}, 1, false, "Hello"}),
 //           tk::Rigid(tk::GapH(12)),
 //           tk::Rigid([&](tk::Context& c) {
 //             return ok.Layout(c, [&](tk::Context& c) {

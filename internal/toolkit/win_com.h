@@ -25,4 +25,7 @@ Error HrError(std::string_view context, HRESULT hr);
 // UTF-8 to UTF-16; invalid sequences become U+FFFD.
 std::wstring Wide(std::string_view s);
 
+// Puts the text on the clipboard as CF_UNICODETEXT, owned by the window (clipboard_win32.cpp).
+Error SetClipboardText(HWND owner, std::string_view utf8);
+
 }  // namespace quorvex::toolkit::win

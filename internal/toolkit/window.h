@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/base/error.h"
 #include "internal/toolkit/color.h"
@@ -37,6 +38,9 @@ class Window {
   virtual void Close() = 0;
   // Runs the event loop on the calling thread until the window is closed.
   virtual Error Run(const FrameFn& frame) = 0;
+  // Puts UTF-8 text on the system clipboard (SDL's on Linux, CF_UNICODETEXT on Windows),
+  // replacing what was there. Call it on the thread that runs Run.
+  virtual Error SetClipboard(std::string_view text) = 0;
 };
 
 // Opens the platform's window: SDL on Linux, Win32 on Windows (the build picks one). It

@@ -84,6 +84,10 @@ class SdlWindow : public Window {
     close_.store(true);
     PushWake();
   }
+  Error SetClipboard(std::string_view text) override {
+    if (SDL_SetClipboardText(std::string(text).c_str()) != 0) return SdlError("set clipboard");
+    return Error();
+  }
 
   Error Run(const FrameFn& frame) override {
     bool need = true;

@@ -103,6 +103,7 @@ class Win32Window : public Window {
     close_.store(true);
     PostMessageW(hwnd_, kCloseMessage, 0, 0);
   }
+  Error SetClipboard(std::string_view text) override { return win::SetClipboardText(hwnd_, text); }
 
   Error Run(const FrameFn& frame) override {
     frame_ = &frame;

@@ -144,4 +144,15 @@ tk::Dimensions reloadGlyph(Color c, tk::Context& ctx) {
   return {{side, side}, 0};
 }
 
+tk::Dimensions copyBtn(const Theme& th, tk::Clickable& click, bool copied, tk::Context& ctx) {
+  tk::Label text = lbl(th, 13, 600, copied ? success : accent, copied ? "Copied" : "Copy details");
+  text.maxLines = 1;
+  tk::Context c = ctx;
+  c.constraints.min = {0, 0};
+  return click.Layout(c, [&](tk::Context& in) {
+    pointerHand(in);
+    return tk::Inset{8, 8, 0, 0}.Layout(in, text);
+  });
+}
+
 }  // namespace quorvex::ui

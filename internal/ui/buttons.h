@@ -57,6 +57,12 @@ toolkit::Dimensions stretchBtn(const Theme& th, toolkit::Clickable& click, std::
 toolkit::Dimensions actionsRow(const toolkit::Widget& first, const toolkit::Widget& second,
                                toolkit::Context& ctx);
 
+// "Copy details": a small accent link (13 sp semibold, 8 dp of height above and below for the
+// pointer) that records clicks in click; with copied set it reads "Copied" in the success
+// colour instead, and still takes clicks (to copy again).
+toolkit::Dimensions copyBtn(const Theme& th, toolkit::Clickable& click, bool copied,
+                            toolkit::Context& ctx);
+
 // The 16 dp circular arrow of retry buttons: a 270 degree arc with an arrowhead, in c.
 toolkit::Dimensions reloadGlyph(Color c, toolkit::Context& ctx);
 

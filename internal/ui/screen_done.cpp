@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -148,9 +149,16 @@ tk::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows, co
   return tk::Row(tk::Alignment::kStart).Layout(ctx, kids);
 }
 
+tk::Label serverCheckLine(const Theme& th, bool ok, const std::string& line) {
+  tk::Label l = lbl(th, 13, 500, ok ? success : warning, line);
+  l.maxLines = 2;
+  return l;
+}
+
 tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
   BoolMap opened;
-  std::string hint;
+  std::string hint, check, details;
+  bool checkOK = false;
   std::vector<std::string> names;
   std::vector<launchRow> cards;
   std::vector<std::shared_ptr<row>> keep;  // the cards' clickables live in these rows
@@ -159,6 +167,9 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
     keep = h.rows;
     opened = copyBoolMap(h.opened);
     hint = h.hint;
+    check = h.check;
+    checkOK = h.checkOK;
+    details = h.details();
     for (const auto& r : h.rows) {
       if (!h.reopen.Contains(r->opt.ID)) continue;
       names.push_back(r->opt.Name);
@@ -171,6 +182,7 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
   heading.maxLines = 1;
   tk::Label hintText = lbl(th, 13, 400, inkMuted, hint);
   hintText.maxLines = 3;
+  tk::Label checkText = serverCheckLine(th, checkOK, check);
 
   std::vector<tk::Widget> kids;
   kids.push_back(
@@ -185,16 +197,28 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
     kids.push_back(tk::GapH(12));
     kids.push_back(hintText);
   }
+  if (!check.empty()) {
+    kids.push_back(tk::GapH(12));
+    kids.push_back(checkText);
+  }
   // In a short window the content scrolls above "Finish" rather than running into it.
   auto column = [&](tk::Context& c) {
     scrollColumn(h.doneList, kids, kMarginBarDp, c);
     return tk::Dimensions{c.constraints.max, 0};
   };
+  // In the left half of the bar, so Finish stays centred.
+  auto copy = [&](tk::Context& c) {
+    tk::Dimensions d;
+    if (!details.empty()) d = copyBtn(th, h.copyDetails, h.copied == details, c);
+    // It takes its whole share of the bar, whatever it draws, so Finish stays centred.
+    d.size.x = std::max(d.size.x, c.constraints.min.x);
+    return d;
+  };
   auto bottom = [&](tk::Context& c) {
     return tk::Inset{20, 0, 0, 0}.Layout(c, [&](tk::Context& in) {
       return tk::Row(tk::Alignment::kMiddle)
           .Layout(in, {
-                          tk::Flexed(1, tk::Empty),
+                          tk::Flexed(1, copy),
                           tk::Rigid([&](tk::Context& b) {
                             return hugBtn(th, &h.finish, btnPrimary, true, "Finish", b);
                           }),

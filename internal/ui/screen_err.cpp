@@ -1,4 +1,5 @@
 #include "internal/ui/buttons.h"
+#include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
 #include "internal/ui/shapes.h"
 
@@ -7,6 +8,14 @@ namespace quorvex::ui {
 namespace tk = toolkit;
 
 tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::Context& ctx) {
+  std::string check, details;
+  {
+    std::lock_guard lock(h.mu);
+    // Only a failure: with every application failed, a server that answered says little.
+    if (!h.checkOK) check = h.check;
+    details = h.details();
+  }
+  tk::Label checkText = serverCheckLine(th, false, check);
   tk::Label text = lbl(th, 14, 500, dangerText, err);
   text.maxLines = 8;
   auto panel = [&](tk::Context& c) {
@@ -14,14 +23,20 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
         c, [](tk::Context& cc) { return roundFill(dangerBg, 14, cc); },
         [&](tk::Context& cc) { return tk::Inset::All(16).Layout(cc, text); });
   };
+  auto copy = [&](tk::Context& c) {
+    if (details.empty()) return tk::Dimensions{};
+    return copyBtn(th, h.copyDetails, h.copied == details, c);
+  };
   auto actions = [&](tk::Context& c) {
     return tk::Inset{18, 0, 0, 0}.Layout(c, [&](tk::Context& cc) {
       return actionsRow(
-          [](tk::Context&) { return tk::Dimensions{}; },
-          [&](tk::Context& b) { return hugBtn(th, &h.close, btnOutline, true, "Close", b); }, cc);
+          copy, [&](tk::Context& b) { return hugBtn(th, &h.close, btnOutline, true, "Close", b); },
+          cc);
     });
   };
-  return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(actions)});
+  if (check.empty()) return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(actions)});
+  auto checkRow = [&](tk::Context& c) { return tk::Inset{12, 0, 0, 0}.Layout(c, checkText); };
+  return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(checkRow), tk::Rigid(actions)});
 }
 
 }  // namespace quorvex::ui

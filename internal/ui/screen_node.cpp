@@ -105,10 +105,11 @@ tk::Dimensions manualRow(const Theme& th, std::string_view number, std::string_v
 }
 
 tk::Dimensions screenNodeFailed(const Theme& th, Host& h, tk::Context& ctx) {
-  std::string hint;
+  std::string hint, details;
   {
     std::lock_guard lock(h.mu);
     hint = h.hint;
+    details = h.details();
   }
   tk::Label heading = lbl(th, 11.5f, 700, inkFaint, "INSTALL MANUALLY");
   heading.maxLines = 1;
@@ -150,11 +151,21 @@ tk::Dimensions screenNodeFailed(const Theme& th, Host& h, tk::Context& ctx) {
         },
         c);
   };
+  // At the left end, where it cannot be mistaken for one of the two steps forward.
+  auto copy = [&](tk::Context& c) {
+    if (details.empty()) return tk::Dimensions{};
+    return tk::Inset{0, 0, 0, 16}.Layout(
+        c, [&](tk::Context& b) { return copyBtn(th, h.copyDetails, h.copied == details, b); });
+  };
   auto bottom = [&](tk::Context& c) {
     return tk::Inset{18, 0, 0, 0}.Layout(c, [&](tk::Context& in) {
-      if (hint.empty()) return actions(in);
+      if (hint.empty()) {
+        return tk::Row(tk::Alignment::kMiddle)
+            .Layout(in, {tk::Rigid(copy), tk::Flexed(1, actions)});
+      }
       return tk::Row(tk::Alignment::kMiddle)
-          .Layout(in, {tk::Flexed(1, problem), tk::Rigid(tk::GapW(16)), tk::Rigid(actions)});
+          .Layout(in, {tk::Rigid(copy), tk::Flexed(1, problem), tk::Rigid(tk::GapW(16)),
+                       tk::Rigid(actions)});
     });
   };
   return tk::Column().Layout(ctx, {tk::Flexed(1, column), tk::Rigid(bottom)});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/toolkit/layout.h"
+#include "internal/toolkit/text.h"
 #include "internal/ui/host.h"
 #include "internal/ui/theme.h"
 
@@ -34,6 +35,10 @@ toolkit::Dimensions jobStatus(const Theme& th, JobState state, const std::string
 // text of at most three lines.
 toolkit::Dimensions banner(const Theme& th, bool success, const std::string& title,
                            const std::string& text, toolkit::Context& ctx);
+
+// The server check's line: 13 sp medium in the success colour when the server answered, the
+// warning colour when it did not; at most two lines.
+toolkit::Label serverCheckLine(const Theme& th, bool ok, const std::string& line);
 
 // "your editors" for no name, the name for one, else the names joined by ", ".
 std::string joinNames(const std::vector<std::string>& names);

@@ -114,7 +114,7 @@ void frameLoop::handleClicks(copied& s) {
              licenseScrim = take(h.licenseScrim), licenseLink = take(h.licenseLink),
              install = take(h.install), retry = take(h.retryNode), site = take(h.nodeSite),
              cancel = take(h.cancel), close = take(h.close), finish = take(h.finish),
-             rescan = take(h.rescan);
+             rescan = take(h.rescan), copy = take(h.copyDetails);
 
   if (s.licenseOpen && (licenseClose || licenseX || licenseScrim)) {
     h.closeLicense();
@@ -157,6 +157,16 @@ void frameLoop::handleClicks(copied& s) {
     win_.Close();
   }
   if (rescan && selectLive && k.OnRescan) spawn([f = k.OnRescan, &h] { f(h); });
+  if (copy && !s.licenseOpen) {
+    std::string details;
+    {
+      std::lock_guard lock(h.mu);
+      details = h.details();
+    }
+    // A screen without details shows no control, so a click here is one from a screen just
+    // left; and a clipboard that refuses keeps the control as it was, to be tried again.
+    if (!details.empty() && win_.SetClipboard(details).ok()) h.copied = details;
+  }
 
   std::vector<std::string> downloads, opens;
   {

@@ -58,6 +58,13 @@ struct spyWindow : tk::Window {
     rec->Add("close");
   }
   Error Run(const tk::FrameFn&) override { return {}; }
+  Error SetClipboard(std::string_view text) override {
+    if (clipboardErr) return clipboardErr;
+    clipboard = text;
+    return {};
+  }
+  std::string clipboard;
+  Error clipboardErr;
 };
 
 std::vector<Option> options() {
@@ -99,9 +106,9 @@ class LoopTest : public ::testing::Test {
   }
 
   std::vector<tk::Clickable*> probes() {
-    std::vector<tk::Clickable*> out = {&h.install,      &h.cancel,   &h.close,       &h.finish,
-                                       &h.retryNode,    &h.nodeSite, &h.rescan,      &h.licenseLink,
-                                       &h.licenseClose, &h.licenseX, &h.licenseScrim};
+    std::vector<tk::Clickable*> out = {
+        &h.install, &h.cancel,      &h.close,        &h.finish,   &h.retryNode,    &h.nodeSite,
+        &h.rescan,  &h.licenseLink, &h.licenseClose, &h.licenseX, &h.licenseScrim, &h.copyDetails};
     for (auto& r : h.rows) {
       out.push_back(&r->download);
       out.push_back(&r->open);
@@ -287,6 +294,42 @@ TEST_F(LoopTest, FinishCallsOnFinishOnTheWindowThreadBeforeClosing) {
   // Both ran within the frame, in this order, on this thread.
   EXPECT_EQ(rec.Calls(), (std::vector<std::string>{"finish:2:closes=0", "close"}));
   EXPECT_EQ(rec.Thread(0), std::this_thread::get_id());
+}
+
+// "Copy details" puts the whole text on the clipboard, never the shortened one, and only on
+// the screens that show it.
+TEST_F(LoopTest, CopyDetailsPutsTheWholeTextOnTheClipboard) {
+  const std::string whole = "The MCP server did not start: Error: boom\n    at main (x.js:1:1)";
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"selection screen", [] {}, ""},
+      {"completion with a failed check",
+       [&] {
+         h.SetServerCheck(false, "The MCP server did not start: Error: boom", whole);
+         h.Done({"cursor"});
+       },
+       whole},
+      {"error screen", [&] { h.Fail(Error("first line\nsecond line")); },
+       "first line\nsecond line\n\n" + whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup();
+    Frame();
+    Click(h.copyDetails);
+    EXPECT_EQ(spy.clipboard, c.want);
+    EXPECT_EQ(h.copied, c.want);
+  }
+  // A clipboard that refuses leaves the control as it was.
+  spy.clipboard.clear();
+  h.copied.clear();
+  spy.clipboardErr = Error("clipboard busy");
+  Click(h.copyDetails);
+  EXPECT_EQ(h.copied, "");
 }
 
 TEST_F(LoopTest, FinishWithoutOnFinishStillCloses) {

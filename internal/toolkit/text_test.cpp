@@ -176,6 +176,12 @@ std::string Stderr(Fn fn) {
   std::fflush(stderr);
   const int saved = dup(2);
   std::FILE* sink = std::tmpfile();
+  // Windows' C library makes temporary files at the drive's root, which a user may not write.
+  if (sink == nullptr) {
+    close(saved);
+    fn();
+    return {};
+  }
   dup2(fileno(sink), 2);
   fn();
   std::fflush(stderr);

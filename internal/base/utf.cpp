@@ -45,7 +45,9 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -62,8 +64,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 std::wstring Widen(std::string_view utf8) {
   std::wstring out;
@@ -97,7 +97,7 @@ std::string Narrow(std::wstring_view utf16) {
         ++i;
       }
     }
-    appendUtf8(out, cp);
+    AppendUtf8(out, cp);
   }
   return out;
 }
@@ -114,7 +114,7 @@ std::string SanitizeUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     const char32_t cp = decodeUtf8(bytes, i);
-    appendUtf8(out, cp == kInvalid ? kReplacement : cp);
+    AppendUtf8(out, cp == kInvalid ? kReplacement : cp);
   }
   return out;
 }

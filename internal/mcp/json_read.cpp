@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/base/utf.h"
 #include "internal/mcp/json.h"
 
 namespace quorvex::mcp {
@@ -34,24 +35,6 @@ size_t utf8SeqLen(std::string_view s, size_t i) {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-void appendUTF8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -248,7 +231,7 @@ class Reader {
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    appendUTF8(out, cp);
+    AppendUtf8(out, cp);
     return true;
   }
 

@@ -1,11 +1,11 @@
 #!/bin/sh
-# gui_smoke_test.sh SETUP PROBE ARTIFACTS: runs the real program on a virtual X display with a
+# gui_smoke_test.sh SETUP PROBE MCP_SERVER ARTIFACTS: runs the real program on a virtual X display with a
 # home of its own where every supported app is detected, clicks through the licence tick,
 # Install and Finish with xdotool, and expects exit status 0. A screenshot of each screen is
-# kept in ARTIFACTS. Skipped (status 77) when xvfb-run, xdotool or import is missing.
+# kept in ARTIFACTS. npx hands the server check over to MCP_SERVER (the stand-in server). Skipped (status 77) when xvfb-run, xdotool or import is missing.
 set -eu
 
-setup=$1 probe=$2 art=$3
+setup=$1 probe=$2 server=$3 art=$4
 
 for tool in xvfb-run xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -61,7 +61,11 @@ hold() {
     "$tmp" "$1" "$(command -v sleep)"
 }
 tool node "$(hold node); echo v22.3.0"
-tool npx "$(hold npx); exit 0"
+# npx fetches the package (and waits), then runs the server for the wizard's check.
+tool npx "case \" \$* \" in
+  *' -e '*) $(hold npx); exit 0 ;;
+  *) QX_FAKE_MCP=good exec '$server' ;;
+esac"
 for t in npm git claude codex xdg-open xdg-mime; do tool "$t" "exit 0"; done
 
 # A sanitizer build's options reach the programs; nothing else of this environment does.
@@ -141,6 +145,7 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
-grep -q '^npx ' "$tmp/log" || fail "the MCP package was not fetched"
+grep -q '^npx .* -e ' "$tmp/log" || fail "the MCP package was not fetched"
+grep -q '^npx -y @quorvex/mcp-server$' "$tmp/log" || fail "the MCP server was not checked"
 [ -f "$tmp/home/.cursor/mcp.json" ] || fail "Cursor was not configured"
 echo "PASS: screenshots in $art"

@@ -6,7 +6,9 @@
 //   click NAME X Y                 the middle of a control: terms, install, finish
 //   state NAME X Y RRGGBB ...      the colours a few telling pixels have on one screen:
 //                                  select, ticked, node, progress, done
-// The pixels are the same five on every screen, so the screens tell each other apart.
+// The pixels are the same five on every screen, so the screens tell each other apart. A screen
+// that shows text the probe cannot foresee (the MCP server's answer, or why it did not start)
+// names only the pixels that text cannot reach.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -152,20 +154,52 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto state = [&](const char* name, const std::function<void(ui::Host&)>& setup) {
-    p.Frame(setup, [&](ui::Host&, tk::HeadlessWindow& win) {
-      std::printf("state %s", name);
-      for (const point& t : telling) {
-        const tk::Color c = win.surface().Pixel(t.x, t.y);
-        std::printf(" %d %d %02X%02X%02X", t.x, t.y, c.r, c.g, c.b);
-      }
-      std::printf("\n");
-    });
+  // Prints the pixels of telling whose colour is the same in every variant of one screen;
+  // false when that drops the one pixel the screen is known by (telling[keep]).
+  using setupFn = std::function<void(ui::Host&)>;
+  auto state = [&](const char* name, const std::vector<setupFn>& variants, size_t keep = 0) {
+    std::vector<std::vector<tk::Color>> seen;
+    bool ok = true;
+    for (const setupFn& setup : variants) {
+      p.Frame(setup, [&](ui::Host&, tk::HeadlessWindow& win) {
+        std::vector<tk::Color> colours;
+        for (const point& t : telling) colours.push_back(win.surface().Pixel(t.x, t.y));
+        seen.push_back(colours);
+      });
+    }
+    std::printf("state %s", name);
+    for (size_t i = 0; i < std::size(telling); ++i) {
+      const tk::Color c = seen[0][i];
+      bool same = true;
+      for (const auto& colours : seen) same = same && colours[i] == c;
+      if (same) std::printf(" %d %d %02X%02X%02X", telling[i].x, telling[i].y, c.r, c.g, c.b);
+      if (!same && i == keep) ok = false;
+    }
+    std::printf("\n");
+    return ok;
   };
-  state("select", [](ui::Host&) {});
-  state("ticked", ticked);
-  state("node", [](ui::Host& host) { host.NodeInstalling(12, "Checking Node.js\u2026"); });
-  state("progress", installing);
-  state("done", done);
+  // The completion screen as the server check may leave it: no line yet, the answer, or a
+  // failure long enough to wrap.
+  auto checked = [&](bool ok, std::string line) {
+    return [&, ok, line](ui::Host& host) {
+      done(host);
+      host.SetServerCheck(ok, line);
+    };
+  };
+  state("select", {[](ui::Host&) {}});
+  state("ticked", {ticked});
+  state("node", {[](ui::Host& host) { host.NodeInstalling(12, "Checking Node.js\u2026"); }});
+  state("progress", {installing});
+  const std::string failed =
+      "The MCP server did not start: the server stopped reading its input (write to child: "
+      "Broken pipe); npm ERR! code E404 npm ERR! 404 Not Found - GET https://registry.npmjs.org/";
+  const size_t finishPixel = 1;
+  if (!state(
+          "done",
+          {done, checked(true, "Quorvex MCP 1.4.2 answered with 12 tools"), checked(false, failed)},
+          finishPixel)) {
+    std::fprintf(stderr, "quorvex-smoke-probe: the server check's line covers the Finish button\n");
+    return 1;
+  }
   return 0;
 }

@@ -333,6 +333,9 @@ TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
       "if it was opened.");
   ASSERT_TRUE(done);
   EXPECT_EQ(done->Count("Open"), 3);
+  // The stand-in server started as the apps start it answered, and nothing is there to copy.
+  EXPECT_TRUE(done->Shows("Quorvex MCP 1.4.2 answered with 12 tools"));
+  EXPECT_FALSE(done->Shows("Copy details"));
 
   std::filesystem::remove(log());
   int opened = 0;
@@ -350,6 +353,40 @@ TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   EXPECT_TRUE(startsWith(links, "xdg-open\tvscode://GitHub.Copilot-Chat/chat?prompt="));
   EXPECT_TRUE(testutil::Exists(Join("env-HOME/.cursor/mcp.json")));
   EXPECT_TRUE(testutil::Exists(Join("env-APPDATA/Code/User/mcp.json")));
+
+  EXPECT_TRUE(Finish());
+}
+
+// A server that dies at start: the apps are configured, the completion screen says why in
+// one line, and "Copy details" puts everything the server wrote on the clipboard.
+TEST_F(GuiEndToEnd, FailedServerCheckIsShownAndItsWholeErrorCopied) {
+  env().Set("QX_FAKE_MCP", "crash");
+  Start();
+  ASSERT_TRUE(WaitPhase(ui::phaseSelect));
+  ASSERT_TRUE(probe_.Click(&Row("codex").check.click));
+  ASSERT_TRUE(probe_.Click(&Row("claude").check.click));
+  AcceptLicence();
+  ASSERT_TRUE(probe_.Click(&h_.install));
+  ASSERT_TRUE(WaitPhase(ui::phaseDone));
+  const std::string line =
+      "The MCP server did not start: Error: Cannot find module 'quorvex-native'";
+  auto done = probe_.WaitText(line);
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(done->Shows("Copy details"));
+  EXPECT_FALSE(done->Shows("Copied"));
+  EXPECT_TRUE(testutil::Exists(Join("env-HOME/.cursor/mcp.json")));
+  EXPECT_TRUE(testutil::Exists(Join("env-APPDATA/Code/User/mcp.json")));
+  EXPECT_EQ(probe_.clipboard(), "");
+
+  const int since = probe_.Frames();
+  ASSERT_TRUE(probe_.Click(&h_.copyDetails));
+  auto copied = probe_.WaitText("Copied", since);
+  ASSERT_TRUE(copied);
+  EXPECT_FALSE(copied->Shows("Copy details"));
+  EXPECT_TRUE(copied->Shows(line));
+  const std::string clip = probe_.clipboard();
+  EXPECT_EQ(clip.rfind(line, 0), 0u) << clip;
+  EXPECT_NE(clip.find("at Module._resolve (node:1:1)"), std::string::npos) << clip;
 
   EXPECT_TRUE(Finish());
 }

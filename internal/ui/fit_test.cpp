@@ -84,6 +84,23 @@ const state kStates[] = {
            "Failed to install: Cursor, ChatGPT, Claude. write /home/user/.cursor/mcp.json: "
            "permission denied");
      }},
+    // The longest check line the workflow makes (cut at 160 characters) with "Copy details"
+    // in the bar, under four cards and a hint; and the error screen with a failed check.
+    {"done, four, hint, failed server check",
+     [](Host& h) {
+       done(h, kAll, kAll);
+       h.SetHint("Opened Claude. Start a new chat so MCP tools load.");
+       const std::string line = "The MCP server did not start: " + std::string(160, 'x') + "\u2026";
+       h.SetServerCheck(false, line, line + " and more");
+     }},
+    {"error with a failed server check",
+     [](Host& h) {
+       h.jobs = {{"cursor", "Cursor", jobFailed}};
+       h.SetServerCheck(false, "The MCP server did not start: Error: Cannot find module 'x'",
+                        "The MCP server did not start: Error: Cannot find module 'x'\n  at x.js");
+       h.phase = phaseError;
+       h.err = "write /home/user/.cursor/mcp.json: permission denied";
+     }},
     {"error of eight lines",
      [](Host& h) {
        h.phase = phaseError;

@@ -51,6 +51,20 @@ const bool registered = Register({
        h.phase = ui::phaseError;
        h.err = "winget install: exit status 2: Paket \xE4nderung fehlgeschlagen \xFF\xFE";
      }},
+    // Every app failed and the server check did not pass either: both are shown and copied.
+    {"err", "server-failed",
+     [](Host& h) {
+       h.jobs = {{"cursor", "Cursor", ui::jobFailed}, {"vscode", "VS Code", ui::jobFailed}};
+       h.SetServerCheck(false,
+                        "The MCP server did not start: the server did not answer initialize "
+                        "within 60 s",
+                        "The MCP server did not start: the server did not answer initialize "
+                        "within 60 s");
+       h.phase = ui::phaseError;
+       h.err =
+           "write /home/user/.cursor/mcp.json: open /home/user/.cursor/mcp.json: permission "
+           "denied";
+     }},
     {"err", "empty", [](Host& h) { h.phase = ui::phaseError; }},
     {"err", "fallback-font",
      [](Host& h) {

@@ -1,4 +1,5 @@
 // Gallery states of the Node.js, progress and completion screens.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ void done(Host& h, const std::vector<std::string>& ids, const std::vector<std::s
   for (const auto& id : ids) h.SetAgentJob(id, ui::jobDone);
   h.SetProgress(100, "Finishing\u2026");
   h.Done(reopen);
+}
+
+// The check's failure as the workflow reports it: the first line of the server's stderr on
+// screen, all of it for copying.
+void serverFailed(Host& h) {
+  h.SetServerCheck(false,
+                   "The MCP server did not start: Error: Cannot find module 'quorvex-native'",
+                   "The MCP server did not start: Error: Cannot find module 'quorvex-native'\n"
+                   "Require stack:\n- /home/user/.npm/_npx/1f2e/node_modules/@quorvex/mcp-server/"
+                   "dist/index.js");
 }
 
 const bool registered = Register({
@@ -179,6 +190,49 @@ const bool registered = Register({
            "quorvex/quorvex-agent-kit: exit status 1");
      }},
     {"done", "no-cards", [](Host& h) { done(h, {"cursor"}, {}); }},
+    // The server check after the prefetch: it answered, it did not start, and the moment
+    // after "Copy details" put the whole failure on the clipboard.
+    {"done", "server-answered",
+     [](Host& h) {
+       done(h, {"cursor", "claude", "vscode"}, {"cursor", "claude", "vscode"});
+       h.SetServerCheck(true, "Quorvex MCP 1.4.2 answered with 12 tools");
+     }},
+    {"done", "server-failed",
+     [](Host& h) {
+       done(h, {"cursor", "claude", "vscode"}, {"cursor", "claude", "vscode"});
+       serverFailed(h);
+     }},
+    {"done", "server-failed-copied",
+     [](Host& h) {
+       done(h, {"cursor", "claude", "vscode"}, {"cursor", "claude", "vscode"});
+       serverFailed(h);
+       std::lock_guard lock(h.mu);
+       h.copied = h.details();
+     }},
+    // The longest line the workflow makes (its error cut at 160 characters), under a hint,
+    // with four cards.
+    {"done", "server-failed-long",
+     [](Host& h) {
+       done(h, kAll, kAll);
+       h.MarkOpened("claude");
+       h.SetHint("Opened Claude. Start a new chat so MCP tools load.");
+       std::string why =
+           "the server wrote a line that is not JSON: Quorvex MCP server 1.4.2 starting with "
+           "wallet backend at "
+           "https://wallet.example.invalid/api/v2/session?mode=local&region=eu-west";
+       why.resize(160);
+       h.SetServerCheck(false, "The MCP server did not start: " + why + "\u2026",
+                        "The MCP server did not start: " + why + " and more");
+     }},
+    // The smallest window, scrolled to the end: the check's line comes into view above the
+    // buttons.
+    {"done", "server-failed-scrolled",
+     [](Host& h) {
+       done(h, kAll, kAll);
+       serverFailed(h);
+       h.doneList.position.first = 4;
+     },
+     640, 600},
     {"done", "long-hint",
      [](Host& h) {
        done(h, {"claude", "vscode"}, {"claude", "vscode"});

@@ -3,9 +3,8 @@
 // codex alone on PATH, each recording its calls in log() and succeeding; npm, npx, claude and
 // codex are .cmd scripts on Windows, as there. The four apps are there as detection sees
 // them: Cursor's home folder, codex and claude on PATH (Claude also as a desktop app
-// package), VS Code's program. npx started as the apps start the server runs the stand-in
-// MCP server, in the mode QX_FAKE_MCP names ("good" here); that npx is a shell script, so
-// these tests stay POSIX-only until the fake tools can hand over to another program.
+// package), VS Code's program. npx started as the apps start the server hands over to the
+// stand-in MCP server, in the mode QX_FAKE_MCP names ("good" here).
 #pragma once
 
 #include <memory>
@@ -19,9 +18,15 @@ namespace quorvex::workflow {
 
 class E2EMachine : public testutil::FakeMachine {
  public:
-  // Shell lines for a fake npx: started with "-y @quorvex/mcp-server", it becomes the
-  // stand-in server.
-  static std::string ServeMcp() {
+  // The answer of a fake npx started with "-y @quorvex/mcp-server": it becomes the stand-in
+  // server.
+  static testutil::FakeAnswer ServeMcp() {
+    return testutil::FakeAnswer::When(1, "-y")
+        .Arg(2, "@quorvex/mcp-server")
+        .Run(QX_FAKE_MCP_SERVER);
+  }
+  // The same as shell lines, for the POSIX tests whose npx is a script of their own.
+  static std::string ServeMcpLines() {
     return "if [ \"$1\" = -y ] && [ \"$2\" = @quorvex/mcp-server ]; then exec " +
            testutil::ShellQuote(QX_FAKE_MCP_SERVER) + "; fi\n";
   }
@@ -37,7 +42,9 @@ class E2EMachine : public testutil::FakeMachine {
     testutil::WriteFakeTool(bin(), "git", testutil::Answering(log()));
     for (const char* t : {"npm", "claude", "codex"}) CLI(t, testutil::Answering(log()));
     env().Set("QX_FAKE_MCP", "good");
-    Tool("npx", ServeMcp() + "exit 0\n");
+    testutil::FakeTool npx = testutil::Answering(log());
+    npx.answers.insert(npx.answers.begin(), ServeMcp());
+    CLI("npx", npx);
     testutil::MakeDirs(home() + "/.cursor");
     testutil::MakeDirs(Local("Packages/Claude_pzs8sxrjxfjjc"));
     testutil::WriteFile(Local("Programs/Microsoft VS Code/Code.exe"), "", 0755);

@@ -170,6 +170,11 @@ TEST_F(EndToEnd, FailingWingetStopsAtTheNodeFailure) {
   EXPECT_EQ(Locked(&ui::Host::node), ui::nodeFailed);
   EXPECT_EQ(ReadLines(log()), (Lines{"winget\tinstall\t-e\t--id\tOpenJS.NodeJS.LTS\t--accept-"
                                      "package-agreements\t--accept-source-agreements"}));
+  // The failure screen carries what winget said, behind the command it ran.
+  EXPECT_EQ(Locked(&ui::Host::nodeErr),
+            pathx::LookPath("winget").value +
+                " install -e --id OpenJS.NodeJS.LTS --accept-package-agreements "
+                "--accept-source-agreements: exit status 1\nNo package found");
   EXPECT_FALSE(testutil::Exists(Join("env-HOME/.cursor/mcp.json"))) << "nothing touched";
 }
 

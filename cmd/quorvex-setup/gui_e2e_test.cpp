@@ -307,7 +307,7 @@ bool startsWith(const Lines& lines, const std::string& prefix) {
 TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   // The prefetch waits for the test, so the progress screen can be seen with its three jobs.
   const std::string go = Join("go");
-  Tool("npx", ServeMcp() + "i=0\nwhile [ ! -e " + ShellQuote(go) +
+  Tool("npx", ServeMcpLines() + "i=0\nwhile [ ! -e " + ShellQuote(go) +
                   " ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 0\n");
   Start();
   ASSERT_TRUE(WaitPhase(ui::phaseSelect));

@@ -104,6 +104,7 @@ std::string SerializeFake(const std::string& name, const FakeTool& tool) {
     if (!a.pid_file.empty()) s += "pid " + esc(a.pid_file) + "\n";
     if (!a.child_pid_file.empty()) s += "child " + esc(a.child_pid_file) + "\n";
     for (const auto& [fd, text] : a.prints) s += (fd == 2 ? "err " : "out ") + esc(text) + "\n";
+    if (!a.run.empty()) s += "run " + esc(a.run) + "\n";
     if (a.hang) s += "hang\n";
     s += "code " + std::to_string(a.code) + "\n";
   }
@@ -149,6 +150,8 @@ bool ParseFake(const std::string& text, std::string* name, FakeTool* tool) {
       a.child_pid_file = v;
     } else if ((key == "out" || key == "err") && f.size() == 2 && unesc(f[1], &v)) {
       a.prints.emplace_back(key == "err" ? 2 : 1, v);
+    } else if (key == "run" && f.size() == 2 && unesc(f[1], &v)) {
+      a.run = v;
     } else if (key == "hang" && f.size() == 1) {
       a.hang = true;
     } else if (key == "code" && f.size() == 2) {

@@ -5,7 +5,8 @@
 //
 // Each call of a fake appends one line to its log (when it has one): the tool's name and
 // each argument, separated by tabs. Then the first answer whose conditions hold is given:
-// its actions run, its output is written, it exits with its code. No answer holding: it
+// its actions run, its output is written, it exits with its code (or hands over to the
+// program it runs). No answer holding: it
 // exits 0 without output.
 //
 //   testutil::FakeTool npm;
@@ -48,7 +49,11 @@ struct FakeAnswer {
   std::string pid_file;        // the fake's own process id, written whole (rename into place)
   std::string child_pid_file;  // starts a child that waits ~10 minutes, and writes its id here
   std::vector<std::pair<int, std::string>> prints;  // {1 = stdout | 2 = stderr, text}, in order
-  bool hang = false;                                // waits ~10 minutes before exiting
+  // Runs this program with the call's arguments on the fake's own stdin, stdout and stderr,
+  // and exits with its exit code (as a script's exec would): a fake that hands over to
+  // another program.
+  std::string run;
+  bool hang = false;  // waits ~10 minutes before exiting
   int code = 0;
 
   static FakeAnswer When(int n, std::string word) { return FakeAnswer().Arg(n, std::move(word)); }
@@ -70,6 +75,10 @@ struct FakeAnswer {
   }
   FakeAnswer& Code(int c) {
     code = c;
+    return *this;
+  }
+  FakeAnswer& Run(std::string program) {
+    run = std::move(program);
     return *this;
   }
   FakeAnswer& Install(std::string dir, std::string name, FakeTool tool) {

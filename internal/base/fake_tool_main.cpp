@@ -11,6 +11,7 @@
 #include "internal/base/fake_tool_internal.h"
 #include "internal/base/utf.h"
 #include "internal/base/win32.h"
+#include "internal/run/cmdline.h"
 
 namespace quorvex::testutil {
 namespace {
@@ -111,6 +112,41 @@ void print(int fd, const std::string& text) {
   }
 }
 
+// Runs the program with the arguments on our own standard handles and gives its exit code,
+// as a script's exec leaves the program's end to the script's caller.
+int handOver(const std::string& program, const std::vector<std::string>& args) {
+  Result<std::string> line = run::commandLine(program, args);
+  if (line.err) {
+    print(2, "qx-fake-tool: " + line.err.text() + "\n");
+    return 123;
+  }
+  std::wstring wline = Widen(line.value);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // What we were given may not be inheritable (a handle our parent opened for us alone).
+  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError}) {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) {
+      SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+  }
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(Widen(program).c_str(), wline.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    print(2, "qx-fake-tool: cannot start " + program + "\n");
+    return 124;
+  }
+  CloseHandle(pi.hThread);
+  UniqueHandle child(pi.hProcess);
+  DWORD code = 125;
+  WaitForSingleObject(child.get(), INFINITE);
+  GetExitCodeProcess(child.get(), &code);
+  return static_cast<int>(code);
+}
+
 int run() {
   int argc = 0;
   wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -143,6 +179,7 @@ int run() {
     if (!a.child_pid_file.empty())
       writeAtomically(a.child_pid_file, std::to_string(startSleeper(self)));
     for (const auto& [fd, text] : a.prints) print(fd, text);
+    if (!a.run.empty()) return handOver(a.run, args);
     if (a.hang) Sleep(kLong);
     return a.code;
   }

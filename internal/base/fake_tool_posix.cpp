@@ -38,6 +38,7 @@ std::string answerBody(const FakeAnswer& a) {
   for (const auto& [fd, text] : a.prints) {
     s += "printf '%s' " + ShellQuote(text) + (fd == 2 ? " >&2\n" : "\n");
   }
+  if (!a.run.empty()) s += "exec " + ShellQuote(a.run) + " \"$@\"\n";
   if (a.hang) s += "/bin/sleep 600\n";
   return s + "exit " + std::to_string(a.code) + "\n";
 }

@@ -11,17 +11,18 @@
 //              QX_FAKE_MCP_PID), then never answers and ignores the end of its input
 //   toolsfail  answers initialize; tools/list gets a JSON-RPC error
 // When QX_FAKE_MCP_LOG names a file, its arguments and every line it receives are appended
-// there, and "EOF" once its input ends.
+// there, and "EOF" once its input ends. Variables and paths are UTF-8 (a Windows profile
+// folder may hold any character).
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "internal/base/env.h"
 #include "internal/mcp/fake_mcp_server.h"
 
 using json = nlohmann::json;
@@ -29,14 +30,18 @@ using json = nlohmann::json;
 namespace {
 
 std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
+  return quorvex::env::Get(name);
+}
+
+// A plain std::string would be read in the ANSI code page on Windows.
+std::filesystem::path P(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 void note(const std::string& line) {
   const std::string path = env("QX_FAKE_MCP_LOG");
   if (path.empty()) return;
-  std::ofstream(path, std::ios::app) << line << "\n";
+  std::ofstream(P(path), std::ios::app | std::ios::binary) << line << "\n";
 }
 
 [[noreturn]] void sleepForever() {
@@ -93,8 +98,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "silent") {
     const long child = startSleeper();
-    std::ofstream(env("QX_FAKE_MCP_PID") + ".tmp") << child << "\n";
-    std::rename((env("QX_FAKE_MCP_PID") + ".tmp").c_str(), env("QX_FAKE_MCP_PID").c_str());
+    const std::string pid = env("QX_FAKE_MCP_PID");
+    std::ofstream(P(pid + ".tmp")) << child << "\n";
+    std::error_code ec;
+    std::filesystem::rename(P(pid + ".tmp"), P(pid), ec);
     sleepForever();
   }
 

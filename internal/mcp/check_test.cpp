@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <thread>
 
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
+#include "internal/base/testutil_process.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::mcp {
 namespace {
@@ -17,21 +19,23 @@ using namespace std::chrono_literals;
 using json = nlohmann::json;
 using testutil::ReadLines;
 
-// Gone, or a zombie nobody has reaped yet: either way it no longer runs.
-bool Running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  size_t paren = line.rfind(')');
-  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+using testutil::Running;
+
+// Without the carriage returns a Windows program's text-mode output ends its lines with.
+std::string withoutCR(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+  return s;
 }
 
-// npx on PATH is the fake server; QX_FAKE_MCP chooses how it behaves.
+// npx on PATH hands over to the stand-in server (through a .cmd script on Windows, as the
+// real npx is one there); QX_FAKE_MCP chooses how the server behaves.
 class CheckTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override {
-    testutil::WriteScript(bin(), "npx",
-                          "exec " + testutil::ShellQuote(QX_FAKE_MCP_SERVER) + " \"$@\"\n");
+    testutil::FakeTool npx;
+    npx.answers.push_back(testutil::FakeAnswer().Run(QX_FAKE_MCP_SERVER));
+    npx.cmd = true;
+    testutil::WriteFakeTool(bin(), "npx", npx);
     env().Set("QX_FAKE_MCP_LOG", log());
   }
   void TearDown() override { SetCheckTimeoutsForTest(kCheckDeadline, kExitGrace); }
@@ -100,7 +104,7 @@ TEST_F(CheckTest, FailuresSayWhatWentWrongFirst) {
     ASSERT_TRUE(r.err);
     const std::string& text = r.err.text();
     EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line);
-    EXPECT_EQ(text.substr(std::min(text.find('\n'), text.size())), c.details);
+    EXPECT_EQ(withoutCR(text.substr(std::min(text.find('\n'), text.size()))), c.details);
   }
 }
 
@@ -112,14 +116,17 @@ TEST_F(CheckTest, ServerThatNeverAnswersIsKilledWithEverythingItStarted) {
   EXPECT_EQ(r.err.text(), "the server did not answer initialize within 1500 ms");
   std::vector<std::string> pid = ReadLines(Join("grandchild"));
   ASSERT_EQ(pid.size(), 1u);
-  // End reaps the server and SIGKILLs its group before returning; the grandchild is
-  // re-parented and may take a moment to be reaped by its new parent.
-  for (int i = 0; i < 3000 && Running(std::stoi(pid[0])); ++i) usleep(20'000);
+  // End kills the server's whole tree before returning; a grandchild on POSIX is re-parented
+  // and may take a moment to be reaped by its new parent.
+  for (int i = 0; i < 3000 && Running(std::stoi(pid[0])); ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
   EXPECT_FALSE(Running(std::stoi(pid[0])));
 }
 
 TEST_F(CheckTest, NoNpxOrNoProgram) {
-  std::filesystem::remove(bin() + "/npx");
+  const std::string npx = pathx::LookPath("npx").value;
+  std::filesystem::remove(std::filesystem::path(std::u8string(npx.begin(), npx.end())));
   EXPECT_EQ(CheckServer(nullptr).err.text(), "npx is not on PATH");
   EXPECT_EQ(CheckCommand(run::Command(Join("missing/npx"), {}))
                 .err.text()

@@ -25,11 +25,6 @@ class E2EMachine : public testutil::FakeMachine {
         .Arg(2, "@quorvex/mcp-server")
         .Run(QX_FAKE_MCP_SERVER);
   }
-  // The same as shell lines, for the POSIX tests whose npx is a script of their own.
-  static std::string ServeMcpLines() {
-    return "if [ \"$1\" = -y ] && [ \"$2\" = @quorvex/mcp-server ]; then exec " +
-           testutil::ShellQuote(QX_FAKE_MCP_SERVER) + "; fi\n";
-  }
 
   E2EMachine() {
     MakeProfileDirs();

@@ -1,8 +1,8 @@
 // The whole wizard in-process: the real event loop on a headless window, the real workflow
 // over the real packages, and a machine of its own (temp home and profile folders, fake
-// node, npx, npm, winget, git, claude, codex, xdg-open and xdg-mime alone on PATH). The test
-// clicks widgets where the last drawn frame put them, found by the widget state that owns
-// each area, so it follows the layout instead of guessing pixels.
+// node, npx, npm, git, claude and codex alone on PATH, a desktop of its own for the apps'
+// deep links). The test clicks widgets where the last drawn frame put them, found by the
+// widget state that owns each area, so it follows the layout instead of guessing pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,7 +20,9 @@
 #include "cmd/quorvex-setup/e2e_machine.h"
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
+#include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
+#include "internal/pathx/pathx.h"
 #include "internal/toolkit/headless.h"
 #include "internal/ui/host.h"
 #include "internal/ui/ui_testutil.h"
@@ -31,7 +34,6 @@ namespace {
 namespace tk = toolkit;
 using namespace std::chrono_literals;
 using testutil::ReadLines;
-using testutil::ShellQuote;
 using Lines = std::vector<std::string>;
 
 constexpr auto kWait = 60s;  // generous: a loaded machine may be slow, never this slow
@@ -209,12 +211,8 @@ class GuiEndToEnd : public ::testing::Test, public workflow::E2EMachine {
  protected:
   void SetUp() override {
     // Deep links of the apps have handlers; web pages have none.
-    for (const char* scheme : {"cursor", "claude", "vscode"}) {
-      const std::string id = std::string(scheme) + "-handler.desktop";
-      testutil::WriteFile(Join("handlers/") + scheme, id + "\n");
-      testutil::WriteFile(Join("share/applications/") + id,
-                          "[Desktop Entry]\nExec=/opt/" + std::string(scheme) + "/app %u\n");
-    }
+    for (const char* scheme : {"cursor", "claude", "vscode"})
+      opener().Handler(scheme, "/opt/" + std::string(scheme) + "/app %u");
   }
 
   void TearDown() override {
@@ -227,9 +225,16 @@ class GuiEndToEnd : public ::testing::Test, public workflow::E2EMachine {
   }
 
   // Starts the wizard as the entry does: the window, OnStart on its own thread, the loop.
-  void Start() {
+  // gate, when given, holds the prefetch back until it is ready.
+  void Start(std::shared_future<void> gate = {}) {
     workflow::Ops ops = workflow::RealOps();
     ops.Sleep = [this](std::chrono::milliseconds) { probe_.WaitDrawn(); };
+    if (gate.valid()) {
+      ops.Warm = [gate, warm = ops.Warm](const workflow::Progress& p) {
+        gate.wait_for(kWait);
+        return warm(p);
+      };
+    }
     ui::Hooks real = workflow::MakeHooks(ops);
     hooks_.OnStart = tracker_.Wrap(real.OnStart);
     hooks_.OnInstall = tracker_.Wrap(real.OnInstall);
@@ -304,12 +309,16 @@ bool startsWith(const Lines& lines, const std::string& prefix) {
                      [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
 }
 
+// A UTF-8 path for std::filesystem (a plain std::string is read in the ANSI code page on
+// Windows).
+std::filesystem::path U8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   // The prefetch waits for the test, so the progress screen can be seen with its three jobs.
-  const std::string go = Join("go");
-  Tool("npx", ServeMcpLines() + "i=0\nwhile [ ! -e " + ShellQuote(go) +
-                  " ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\nexit 0\n");
-  Start();
+  std::promise<void> go;
+  Start(go.get_future().share());
   ASSERT_TRUE(WaitPhase(ui::phaseSelect));
 
   ASSERT_TRUE(probe_.Click(&Row("codex").check.click));  // untick: three apps remain
@@ -324,7 +333,7 @@ TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   ASSERT_TRUE(progress);
   for (const char* name : {"Cursor", "Claude", "VS Code"}) EXPECT_TRUE(progress->Shows(name));
   EXPECT_FALSE(progress->Shows("ChatGPT"));
-  testutil::WriteFile(go, "");
+  go.set_value();
 
   ASSERT_TRUE(WaitPhase(ui::phaseDone));
   EXPECT_EQ(JobIDs(), (Lines{"cursor", "claude", "vscode"}));
@@ -337,7 +346,7 @@ TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   EXPECT_TRUE(done->Shows("Quorvex MCP 1.4.2 answered with 12 tools"));
   EXPECT_FALSE(done->Shows("Copy details"));
 
-  std::filesystem::remove(log());
+  std::filesystem::remove(U8(log()));
   int opened = 0;
   for (const char* id : {"cursor", "vscode", "claude"}) {
     ASSERT_TRUE(probe_.Click(&Row(id).open)) << id;
@@ -348,9 +357,10 @@ TEST_F(GuiEndToEnd, InstallThreeAppsOpenEachAndFinish) {
   // Claude was opened last, so its hint is the one on screen.
   EXPECT_TRUE(probe_.WaitText("Opened Claude. Start a new chat so MCP tools load."));
   const Lines links = WaitLog([](const Lines& l) { return l.size() >= 3; });
-  EXPECT_TRUE(startsWith(links, "xdg-open\tcursor://anysphere.cursor-deeplink/prompt?text="));
-  EXPECT_TRUE(startsWith(links, "xdg-open\tclaude://code/new?q="));
-  EXPECT_TRUE(startsWith(links, "xdg-open\tvscode://GitHub.Copilot-Chat/chat?prompt="));
+  EXPECT_TRUE(
+      startsWith(links, opener().Opened("cursor://anysphere.cursor-deeplink/prompt?text=")));
+  EXPECT_TRUE(startsWith(links, opener().Opened("claude://code/new?q=")));
+  EXPECT_TRUE(startsWith(links, opener().Opened("vscode://GitHub.Copilot-Chat/chat?prompt=")));
   EXPECT_TRUE(testutil::Exists(Join("env-HOME/.cursor/mcp.json")));
   EXPECT_TRUE(testutil::Exists(Join("env-APPDATA/Code/User/mcp.json")));
 
@@ -392,7 +402,8 @@ TEST_F(GuiEndToEnd, FailedServerCheckIsShownAndItsWholeErrorCopied) {
 }
 
 TEST_F(GuiEndToEnd, NodeFailureShowsTheSiteErrorAndRetryResumes) {
-  std::filesystem::remove(bin() + "/node");  // and no winget: the automatic install fails
+  // No node, and no winget: the automatic install fails.
+  std::filesystem::remove(U8(pathx::LookPath("node").value));
   Start();
   ASSERT_TRUE(WaitPhase(ui::phaseSelect));
   ASSERT_TRUE(probe_.Click(&Row("codex").check.click));
@@ -418,7 +429,7 @@ TEST_F(GuiEndToEnd, NodeFailureShowsTheSiteErrorAndRetryResumes) {
   EXPECT_FALSE(testutil::Exists(Join("env-HOME/.cursor/mcp.json"))) << "nothing touched yet";
 
   // The user installs Node.js by hand and retries: the interrupted installation resumes.
-  Tool("node", "echo v20.0.0\n");
+  testutil::WriteFakeTool(bin(), "node", testutil::Answering(log(), "v20.0.0\n"));
   ASSERT_TRUE(tracker_.WaitIdle());  // the last retry has ended; a click during it is ignored
   since = probe_.Frames();
   ASSERT_TRUE(probe_.Click(&h_.retryNode));

@@ -1,11 +1,13 @@
 // Hidden runs on Windows: .cmd scripts in a profile whose name means something to cmd.exe,
-// what is refused before anything starts, exit codes and tool output in the OEM code page.
+// what is refused before anything starts, exit codes, tool output in the OEM code page, and
+// which of our handles a child gets.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "internal/base/testutil_process.h"
 #include "internal/base/utf.h"
+#include "internal/base/win32.h"
 #include "internal/run/run.h"
 #include "internal/run/run_internal.h"
 #include "internal/run/run_testing.h"
@@ -116,6 +118,31 @@ TEST_F(WindowsRunTest, DetachedStartRunsFreeOfUs) {
   EXPECT_TRUE(testutil::Running(pid));
   testutil::Kill(pid);
   EXPECT_TRUE(Eventually([&] { return !testutil::Running(pid); }));
+}
+
+// While one thread starts a child, the pipe another thread has just made for its own child is
+// inheritable. Were it to leak into this child, the other child's reader would wait for this
+// one to end as well (a hung check, a wizard that never finishes).
+TEST_F(WindowsRunTest, AChildInheritsNoHandleButItsOwn) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE r = nullptr, w = nullptr;
+  ASSERT_TRUE(CreatePipe(&r, &w, &sa, 0));
+  UniqueHandle reader(r), writer(w);
+  FakeAnswer a;
+  a.hang = true;
+  Fake("app", Recording(a));
+  Cmd cmd = Command("app", {});
+  cmd.out = cmd.err = Sink::kCapture;
+  ASSERT_TRUE(cmd.Start().ok());
+
+  writer.reset();  // now only a leaked copy in the child could keep the pipe open
+  DWORD avail = 0;
+  const BOOL open = PeekNamedPipe(reader.get(), nullptr, 0, nullptr, &avail, nullptr);
+  const DWORD why = GetLastError();
+  KillTree(cmd);
+  (void)cmd.Wait();
+  EXPECT_FALSE(open) << "the child holds a copy of the other pipe";
+  EXPECT_EQ(why, static_cast<DWORD>(ERROR_BROKEN_PIPE));
 }
 
 }  // namespace

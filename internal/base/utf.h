@@ -20,10 +20,10 @@ std::wstring Widen(std::string_view utf8);
 // counts as invalid.
 std::string Narrow(std::wstring_view utf16);
 
-// Whether the bytes are well-formed UTF-8 (the empty string is).
 // Appends the UTF-8 form of a code point (the caller passes a valid scalar value).
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Whether the bytes are well-formed UTF-8 (the empty string is).
 bool IsValidUtf8(std::string_view bytes);
 // The bytes with every invalid sequence replaced by U+FFFD, valid text unchanged.
 std::string SanitizeUtf8(std::string_view bytes);

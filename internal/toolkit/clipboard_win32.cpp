@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "internal/base/utf.h"
 #include "internal/toolkit/win_com.h"
 
 namespace quorvex::toolkit::win {
@@ -18,10 +19,22 @@ struct OpenClipboardGuard {
   ~OpenClipboardGuard() { CloseClipboard(); }
 };
 
+// Windows programs end a line of clipboard text with CR LF; a bare LF pastes as one long line
+// into many of them.
+std::wstring WithCrLf(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 Error SetClipboardText(HWND owner, std::string_view utf8) {
-  const std::wstring text = Wide(utf8);
+  const std::wstring text = WithCrLf(Widen(utf8));
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   // Another program may hold the clipboard for a moment; a few short tries ride that out.
   bool opened = false;

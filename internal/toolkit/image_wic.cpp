@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "internal/base/utf.h"
 #include "internal/toolkit/image.h"
 #include "internal/toolkit/render.h"
 #include "internal/toolkit/win_com.h"
@@ -66,7 +67,7 @@ Error Surface::WritePNG(const std::string& path) const {
   auto factory = Factory();
   if (factory.err) return Error::Wrap("write " + path, factory.err);
   IWICImagingFactory* f = factory.value.Get();
-  const std::wstring wpath = win::Wide(path);
+  const std::wstring wpath = Widen(path);
   ComPtr<IWICStream> stream;
   HRESULT hr = f->CreateStream(&stream);
   if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(wpath.c_str(), GENERIC_WRITE);

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "internal/base/utf.h"
 #include "internal/toolkit/font_file.h"
 #include "internal/toolkit/text.h"
 #include "internal/toolkit/text_dwrite.h"
@@ -269,7 +270,7 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
     }
   }
   if (!sh->family_.empty()) {
-    im.family = win::Wide(sh->family_);
+    im.family = Widen(sh->family_);
   } else {
     im.family = SystemFamily(im.factory.Get());
   }
@@ -318,11 +319,11 @@ std::unique_ptr<TextLayout> Shaper::Lay(const TextParams& p) {
   };
   if (!im.factory) return done(nullptr, false);
 
-  std::wstring family = p.family.empty() ? im.family : win::Wide(p.family);
+  std::wstring family = p.family.empty() ? im.family : Widen(p.family);
   ComPtr<IDWriteTextFormat> format;
   // The embedded collection for its own family; any other family from the system.
   IDWriteFontCollection* collection =
-      im.embedded && family == win::Wide(family_) ? im.embedded.Get() : nullptr;
+      im.embedded && family == Widen(family_) ? im.embedded.Get() : nullptr;
   const int weight = std::clamp(p.weight, 1, 999);
   HRESULT hr = im.factory->CreateTextFormat(
       family.c_str(), collection, static_cast<DWRITE_FONT_WEIGHT>(weight), DWRITE_FONT_STYLE_NORMAL,
@@ -354,7 +355,7 @@ std::unique_ptr<TextLayout> Shaper::Lay(const TextParams& p) {
     return out;
   };
 
-  const std::wstring text = Breaks(win::Wide(p.text));
+  const std::wstring text = Breaks(Widen(p.text));
   Laid full = lay(text);
   if (p.maxLines <= 0 || full.lines <= static_cast<UINT32>(p.maxLines) || !full.layout) {
     return done(full.layout, false);

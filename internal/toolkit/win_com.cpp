@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "internal/base/utf.h"
+
 namespace quorvex::toolkit::win {
 
 namespace {
@@ -28,12 +30,7 @@ Error HrError(std::string_view context, HRESULT hr) {
       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
   std::string text;
   if (n > 0 && msg) {
-    int len =
-        WideCharToMultiByte(CP_UTF8, 0, msg, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    text.resize(len > 0 ? len : 0);
-    if (len > 0) {
-      WideCharToMultiByte(CP_UTF8, 0, msg, static_cast<int>(n), text.data(), len, nullptr, nullptr);
-    }
+    text = Narrow(std::wstring_view(msg, n));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
                              text.back() == '.')) {
       text.pop_back();
@@ -46,14 +43,6 @@ Error HrError(std::string_view context, HRESULT hr) {
   out += ": ";
   out += text.empty() ? std::string("error ") + code : text + " (" + code + ")";
   return Error(out);
-}
-
-std::wstring Wide(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(n > 0 ? n : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
 }
 
 }  // namespace quorvex::toolkit::win

@@ -1,5 +1,5 @@
 // Helpers shared by the Windows backend files (never included elsewhere): COM set-up per
-// thread, HRESULTs as Errors, and UTF-8 to UTF-16.
+// thread, HRESULTs as Errors, and the clipboard. Text crosses to UTF-16 through base's Widen.
 #pragma once
 
 #include <windows.h>
@@ -21,9 +21,6 @@ void EnsureCom();
 
 // "context: <system message> (0xXXXXXXXX)".
 Error HrError(std::string_view context, HRESULT hr);
-
-// UTF-8 to UTF-16; invalid sequences become U+FFFD.
-std::wstring Wide(std::string_view s);
 
 // Puts the text on the clipboard as CF_UNICODETEXT, owned by the window (clipboard_win32.cpp).
 Error SetClipboardText(HWND owner, std::string_view utf8);

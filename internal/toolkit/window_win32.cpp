@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "internal/base/utf.h"
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/render_d2d.h"
 #include "internal/toolkit/window.h"
@@ -77,7 +78,7 @@ class Win32Window : public Window {
     dpi_ = GetDpiForSystem();
     RECT r{0, 0, Px(o.widthDp), Px(o.heightDp)};
     AdjustWindowRectExForDpi(&r, kStyle, FALSE, 0, dpi_);
-    const std::wstring title = win::Wide(o.title);
+    const std::wstring title = Widen(o.title);
     hwnd_ = CreateWindowExW(0, kClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, this);
     if (!hwnd_) return LastError("create window");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 
+#include "internal/base/utf.h"
 #include "internal/mcp/mcp.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/piped.h"
@@ -176,6 +177,25 @@ std::optional<Failure> talk(Session& s, ServerAnswer& answer) {
   return std::nullopt;
 }
 
+// What the server wrote to stderr, as text for people. Piped keeps only its first bytes, which
+// may end inside a character: that part is dropped, so that UTF-8 stays UTF-8 rather than
+// being taken for the console's code page.
+std::string stderrText(std::string_view raw) {
+  if (raw.size() >= run::Piped::kErrKeep) {
+    size_t lead = raw.size();
+    while (lead > 0 && raw.size() - lead < 4 &&
+           (static_cast<unsigned char>(raw[lead - 1]) & 0xC0) == 0x80) {
+      --lead;
+    }
+    if (lead > 0) {
+      const auto b = static_cast<unsigned char>(raw[lead - 1]);
+      const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (raw.size() - (lead - 1) < need) raw = raw.substr(0, lead - 1);
+    }
+  }
+  return DecodeToolOutput(raw);
+}
+
 // The error of a failed exchange: its short form first, then what happened and the
 // server's stderr.
 Error failureError(const Failure& f, const Error& exit, const std::string& stderr_text) {
@@ -205,7 +225,7 @@ Result<ServerAnswer> CheckCommand(run::Cmd cmd) {
   Session s(p, deadline, budget);
   std::optional<Failure> failed = talk(s, answer);
   const Error exit = p.End(grace);
-  if (failed) return {{}, failureError(*failed, exit, p.errOutput())};
+  if (failed) return {{}, failureError(*failed, exit, stderrText(p.errOutput()))};
   return {std::move(answer), Error()};
 }
 

@@ -11,7 +11,8 @@
 // wrote to stderr when it ended before answering, otherwise what went wrong ("npx is not on
 // PATH", "the server did not answer initialize within 60 s", "the server wrote a line that
 // is not JSON: …", "tools/list failed: … (code -32603)"). Further lines, when there are any,
-// hold what happened and everything the server wrote to stderr (its first 64 KiB).
+// hold what happened and everything the server wrote to stderr (its first 64 KiB, as text:
+// on Windows read in the console's code page when it is not UTF-8, as npm prints there).
 // Blocks the caller; safe from any thread.
 #pragma once
 

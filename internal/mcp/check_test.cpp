@@ -11,6 +11,7 @@
 #include "internal/base/testutil.h"
 #include "internal/base/testutil_process.h"
 #include "internal/pathx/pathx.h"
+#include "internal/run/piped.h"
 
 namespace quorvex::mcp {
 namespace {
@@ -122,6 +123,19 @@ TEST_F(CheckTest, ServerThatNeverAnswersIsKilledWithEverythingItStarted) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_FALSE(Running(std::stoi(pid[0])));
+}
+
+// Only the first 64 KiB of stderr are kept; a character cut there is left out rather than
+// making the whole text look like it is in another encoding.
+TEST_F(CheckTest, StderrCutInsideACharacterEndsBeforeIt) {
+  testutil::FakeTool npx;
+  const std::string kept(run::Piped::kErrKeep - 1, 'a');
+  npx.answers.push_back(testutil::FakeAnswer().Err(kept + "\u00e9 and more\n").Code(1));
+  npx.cmd = true;
+  testutil::WriteFakeTool(bin(), "npx", npx);
+  const std::string text = CheckServer(nullptr).err.text();
+  EXPECT_EQ(text.substr(0, text.find('\n')), kept);
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1), kept);
 }
 
 TEST_F(CheckTest, NoNpxOrNoProgram) {

@@ -1,19 +1,23 @@
 #!/bin/sh
-# wine_smoke_test.sh SETUP PROBE FAKE ARTIFACTS: the Windows program, whole, under Wine.
+# wine_smoke_test.sh SETUP PROBE FAKE MCP_SERVER ARTIFACTS: the Windows program, whole, under
+# Wine.
 #
 # A fresh Wine prefix of its own; in its user's profile the traces of Cursor (~/.cursor),
 # VS Code (its program under LOCALAPPDATA) and Claude Desktop as a Store package (Packages\
 # Claude_...); fake git, winget, claude and codex (the last two .cmd scripts, as on Windows)
 # on the search path, built from the compiled fake tool FAKE, and no Node.js: the fake winget
 # "installs" node, npx and npm into C:\Program Files\nodejs, where the wizard's search-path
-# refresh finds them. The test clicks the licence tick, Install MCP and Finish with xdotool at
-# the places the probe (PROBE, the same layout code run under Wine) computes, and checks the
-# exit status, the configuration files written and the calls the fakes recorded. Screenshots
-# of the screens seen are kept in ARTIFACTS. Run by ctest inside scripts/test-windows, which
+# refresh finds them; npx hands the server check over to the stand-in MCP server MCP_SERVER
+# (QX_FAKE_MCP=good). winget and npx's package fetch wait for the test, so the Node.js check
+# and the progress screen stay up until their screenshots are taken. The test clicks the
+# licence tick, Install MCP and Finish with xdotool at the places the probe (PROBE, the same
+# layout code run under Wine) computes, and checks the exit status, the configuration files
+# written, the calls the fakes recorded and what the server was sent. Screenshots of the
+# screens seen are kept in ARTIFACTS. Run by ctest inside scripts/test-windows, which
 # provides the X display; skipped (status 77) without one or without the tools.
 set -eu
 
-setup=$1 probe=$2 fake=$3 art=$4
+setup=$1 probe=$2 fake=$3 server=$4 art=$5
 
 for tool in wine wineboot wineserver xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -73,6 +77,9 @@ winprofile="C:\\users\\$user"
 local_dir=$profile/AppData/Local
 calls=$drive/calls.log
 wincalls='C:\calls.log'
+# The stand-in server's record of what it was sent.
+export QX_FAKE_MCP=good QX_FAKE_MCP_LOG='C:\mcp.log'
+mcplog=$drive/mcp.log
 
 # The apps, as they leave traces on a real machine.
 mkdir -p "$profile/.cursor" "$local_dir/Packages/Claude_pzs8sxrjxfjjc" \
@@ -104,17 +111,32 @@ putcmd() {
 }
 tools=$drive/tools
 put "$tools" git
+cp "$server" "$tools/fake_mcp_server.exe"
 putcmd "$tools" claude 'C:\tools'
 putcmd "$tools" codex 'C:\tools'
 nodejs='C:\Program Files\nodejs'
 install() {  # the install record of a fake called $1 in the Node.js folder ($2: 1 for .cmd)
   printf 'install %s %s %s %s' "$(esc "$nodejs")" "$1" "$2" "$(esc "$(side "$1" "$3")")"
 }
+# The test lets a held step go on by creating C:\go-STEP.
+hold() {
+  printf 'wait %s' "$(esc "C:\\go-$1")"
+}
+go() {
+  : >"$drive/go-$1"
+}
 put "$tools" winget "arg 1 install
 has OpenJS.NodeJS.LTS
+$(hold node)
 $(install node 0 'out v22.3.0\n
 code 0')
-$(install npx 1 'code 0')
+$(install npx 1 "arg 1 -y
+arg 2 @quorvex/mcp-server
+run $(esc 'C:\tools\fake_mcp_server.exe')
+code 0
+answer
+$(hold npx)
+code 0")
 $(install npm 1 'code 0')
 code 0"
 [ ! -e "$drive/Program Files/nodejs" ] || fail "the prefix already has Node.js"
@@ -178,23 +200,11 @@ screen select 1-select
 click terms
 screen ticked 2-licence-accepted
 click install
-# The Node.js check and the progress screen pass by on their own: each is kept if a grab
-# catches it on the way to the completion screen.
-end=$(($(date +%s) + 120))
-while :; do
-  [ "$(date +%s)" -lt "$end" ] || fail "the done screen did not appear:$(differs "done")"
-  if ! grab; then
-    sleep 0.1
-    continue
-  fi
-  if [ ! -e "$art/3-node.png" ] && matches node; then import -window "$wid" "$art/3-node.png"; fi
-  if [ ! -e "$art/4-progress.png" ] && matches progress; then
-    import -window "$wid" "$art/4-progress.png"
-  fi
-  matches "done" && break
-  sleep 0.1
-done
-import -window "$wid" "$art/5-done.png"
+screen node 3-node
+go node
+screen progress 4-progress
+go npx
+screen "done" 5-done
 click finish
 
 status=0
@@ -211,7 +221,12 @@ want() {
 tab=$(printf '\t')
 want "winget${tab}install${tab}-e${tab}--id${tab}OpenJS.NodeJS.LTS${tab}--accept-package-agreements${tab}--accept-source-agreements"
 want "node${tab}-v"
-printf '%s\n' "$log" | grep -q "^npx${tab}" || fail "the MCP package was not fetched"
+printf '%s\n' "$log" | grep -q "^npx${tab}-y${tab}--package=" || fail "the MCP package was not fetched"
+want "npx${tab}-y${tab}@quorvex/mcp-server"
+# The server check went through to the list of tools and then closed the server's input.
+[ -f "$mcplog" ] || fail "the stand-in MCP server never ran"
+tr -d '\r' <"$mcplog" | grep -q '"tools/list"' || fail "the server was not asked for its tools"
+tr -d '\r' <"$mcplog" | grep -qx EOF || fail "the server's input was not closed"
 printf '%s\n' "$log" | grep -q "^claude${tab}plugin" || fail "Claude Code's plug-in was not installed"
 printf '%s\n' "$log" | grep -q "^codex${tab}" || fail "codex was not run"
 

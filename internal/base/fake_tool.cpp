@@ -97,6 +97,7 @@ std::string SerializeFake(const std::string& name, const FakeTool& tool) {
     s += "answer\n";
     for (const auto& [n, word] : a.arg_is) s += "arg " + std::to_string(n) + " " + esc(word) + "\n";
     for (const std::string& text : a.any_arg_has) s += "has " + esc(text) + "\n";
+    if (!a.wait_for.empty()) s += "wait " + esc(a.wait_for) + "\n";
     for (const FakeInstall& i : a.installs) {
       s += "install " + esc(i.dir) + " " + esc(i.name) + " " + (i.tool.cmd ? "1" : "0") + " " +
            esc(SerializeFake(i.name, i.tool)) + "\n";
@@ -138,6 +139,8 @@ bool ParseFake(const std::string& text, std::string* name, FakeTool* tool) {
       a.arg_is.emplace_back(std::stoi(f[1]), v);
     } else if (key == "has" && f.size() == 2 && unesc(f[1], &v)) {
       a.any_arg_has.push_back(v);
+    } else if (key == "wait" && f.size() == 2 && unesc(f[1], &v)) {
+      a.wait_for = v;
     } else if (key == "install" && f.size() == 5 && unesc(f[1], &v) && unesc(f[2], &w)) {
       std::string nested, nested_name;
       FakeInstall i{v, w, {}};

@@ -17,11 +17,15 @@
 //   testutil::WriteFakeTool(machine.bin(), "npm", npm);
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace quorvex::testutil {
+
+// How long a fake waits for the file of FakeAnswer::wait_for before it goes on regardless.
+inline constexpr std::chrono::seconds kFakeWait{60};
 
 struct FakeAnswer;
 
@@ -45,6 +49,9 @@ struct FakeAnswer {
   std::vector<std::pair<int, std::string>> arg_is;
   std::vector<std::string> any_arg_has;
   // Actions, in this order.
+  // Waits until this file exists, at most kFakeWait: a test holds the caller on one of its
+  // steps (a screen stays up for its screenshot) and lets it go on by creating the file.
+  std::string wait_for;
   std::vector<FakeInstall> installs;
   std::string pid_file;        // the fake's own process id, written whole (rename into place)
   std::string child_pid_file;  // starts a child that waits ~10 minutes, and writes its id here
@@ -75,6 +82,10 @@ struct FakeAnswer {
   }
   FakeAnswer& Code(int c) {
     code = c;
+    return *this;
+  }
+  FakeAnswer& WaitFor(std::string file) {
+    wait_for = std::move(file);
     return *this;
   }
   FakeAnswer& Run(std::string program) {

@@ -112,6 +112,15 @@ void print(int fd, const std::string& text) {
   }
 }
 
+// Waits until the file exists, at most kFakeWait.
+void waitFor(const std::string& file) {
+  const std::wstring path = Widen(file);
+  const ULONGLONG end = GetTickCount64() + std::chrono::milliseconds(kFakeWait).count();
+  while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < end) {
+    Sleep(50);
+  }
+}
+
 // Runs the program with the arguments on our own standard handles and gives its exit code,
 // as a script's exec leaves the program's end to the script's caller.
 int handOver(const std::string& program, const std::vector<std::string>& args) {
@@ -173,6 +182,7 @@ int run() {
   }
   for (const FakeAnswer& a : tool.answers) {
     if (!applies(a, args)) continue;
+    if (!a.wait_for.empty()) waitFor(a.wait_for);
     for (const FakeInstall& i : a.installs)
       installFake(self, expandDir(i.dir, args), i.name, i.tool);
     if (!a.pid_file.empty()) writeAtomically(a.pid_file, std::to_string(GetCurrentProcessId()));

@@ -21,6 +21,11 @@ std::string dirWord(const std::string& dir) {
 
 std::string answerBody(const FakeAnswer& a) {
   std::string s;
+  if (!a.wait_for.empty()) {
+    const auto ticks = std::chrono::milliseconds(kFakeWait).count() / 50;
+    s += "i=0; while [ ! -e " + ShellQuote(a.wait_for) + " ] && [ $i -lt " + std::to_string(ticks) +
+         " ]; do /bin/sleep 0.05; i=$((i+1)); done\n";
+  }
   for (const FakeInstall& i : a.installs) {
     const std::string dir = dirWord(i.dir);
     const std::string file = dir + "/" + ShellQuote(i.name);

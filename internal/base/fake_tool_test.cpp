@@ -24,7 +24,7 @@ TEST(FakeToolTest, SideFileKeepsEveryField) {
   last.pid_file = "C:\\A & B %PATH% ^!\\pid";
   last.child_pid_file = "child pid";
   last.hang = true;
-  last.Run("C:\\Program Files\\server.exe");
+  last.Run("C:\\Program Files\\server.exe").WaitFor("C:\\go here");
   tool.answers.push_back(last);
 
   std::string name;
@@ -42,6 +42,7 @@ TEST(FakeToolTest, SideFileKeepsEveryField) {
   EXPECT_EQ(back.answers[1].pid_file, last.pid_file);
   EXPECT_TRUE(back.answers[1].hang);
   EXPECT_EQ(back.answers[1].run, last.run);
+  EXPECT_EQ(back.answers[1].wait_for, last.wait_for);
 
   EXPECT_FALSE(ParseFake("out x\n", &name, &back));  // an answer's field before any answer
   EXPECT_FALSE(ParseFake("answer\nout bad\\q\n", &name, &back));

@@ -135,6 +135,25 @@ TEST_F(ProcessTest, BackgroundGrandchildHoldingThePipeDoesNotHoldUsUp) {
   testutil::Kill(pid);
 }
 
+// The two fakes' directives that stand in for a program doing its work: waiting until the
+// test lets it go on, and handing over to another program as npx hands over to a server.
+TEST_F(ProcessTest, FakeWaitsForItsFileThenHandsOverWithTheSameArgumentsAndStreams) {
+  const std::string go = dir_.Join("go");
+  const std::string target = Fake("target", Recording(FakeAnswer().Out("target ran\n").Code(3)));
+  Fake("holder", Recording(FakeAnswer().WaitFor(go).Run(target)), true);
+  Cmd cmd = Command("holder", {"a b", "c"});
+  cmd.out = cmd.err = Sink::kCapture;
+  ASSERT_TRUE(cmd.Start().ok());
+  ASSERT_TRUE(Eventually([&] { return !ReadLines(log_).empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadLines(log_), std::vector<std::string>{"holder\ta b\tc"}) << "held";
+
+  testutil::WriteFile(go, "");
+  EXPECT_EQ(cmd.Wait().text(), "exit status 3");
+  EXPECT_EQ(cmd.output(), "target ran\n");
+  EXPECT_EQ(ReadLines(log_), (std::vector<std::string>{"holder\ta b\tc", "target\ta b\tc"}));
+}
+
 TEST_F(ProcessTest, LifecycleMisuseAndFailedStarts) {
   Cmd missing = Command("nosuch-quorvex-tool", {});
   EXPECT_EQ(missing.Start().text(),

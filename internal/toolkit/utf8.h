@@ -1,5 +1,6 @@
 // UTF-8 repair for text that comes from outside (a tool's output in an error message): the
-// shaper must only ever see well-formed text.
+// shaper must only ever see well-formed text without NULs. base's SanitizeUtf8 does the
+// decoding; this adds the NUL rule.
 #pragma once
 
 #include <string>

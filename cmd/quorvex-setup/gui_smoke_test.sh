@@ -34,14 +34,8 @@ fail() {
   exit 1
 }
 
-# Polls `$@` every 0.1 s for up to $limit seconds (default 60).
-poll() {
-  end=$(($(date +%s) + ${limit:-60}))
-  while ! "$@"; do
-    [ "$(date +%s)" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/smoke_screens.sh"
+probed=$tmp/probe shot=$tmp/shot.rgb
 
 # A machine of its own: the four apps detected, fake tools alone on PATH.
 bin=$tmp/bin
@@ -81,54 +75,9 @@ run() {
 run "$setup" &
 pid=$!
 
-find_window() {
-  wid=$(xdotool search --name '^Quorvex Setup$' 2>/dev/null | head -n 1)
-  [ -n "$wid" ]
-}
 poll find_window || fail "no window appeared"
-size() {
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "${WIDTH:-0}" -gt 1 ]
-}
 poll size || fail "the window has no size"
 run "$probe" "$WIDTH" "$HEIGHT" >"$tmp/probe" || fail "probe: $(cat "$tmp/probe")"
-
-# The window's pixels now, as raw RGB.
-grab() {
-  import -window "$wid" -depth 8 "rgb:$tmp/shot.rgb" 2>/dev/null
-}
-pixel() {
-  od -An -tx1 -j $((($2 * WIDTH + $1) * 3)) -N3 "$tmp/shot.rgb" | tr -d ' \n' | tr 'a-f' 'A-F'
-}
-# True when the window shows screen $1: every telling pixel has the probe's colour.
-shows() {
-  grab || return 1
-  set -- $(grep "^state $1 " "$tmp/probe")
-  shift 2
-  while [ $# -ge 3 ]; do
-    [ "$(pixel "$1" "$2")" = "$3" ] || return 1
-    shift 3
-  done
-}
-# Why the window does not show screen $1: the pixels that differ.
-differs() {
-  grab || return 0
-  set -- $(grep "^state $1 " "$tmp/probe")
-  shift 2
-  while [ $# -ge 3 ]; do
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] || printf ' (%s,%s) is %s, not %s;' "$1" "$2" "$got" "$3"
-    shift 3
-  done
-}
-screen() {
-  poll shows "$1" || fail "the $1 screen did not appear:$(differs "$1")"
-  import -window "$wid" "$art/$2.png"
-}
-click() {
-  set -- $(grep "^click $1 " "$tmp/probe")
-  xdotool mousemove --window "$wid" "$3" "$4" click 1
-}
 
 screen select 1-select
 click terms

@@ -48,14 +48,9 @@ fail() {
   exit 1
 }
 
-# Polls `$@` every 0.1 s for up to $limit seconds (default 90: Wine's first window is slow).
-poll() {
-  end=$(($(date +%s) + ${limit:-90}))
-  while ! "$@"; do
-    [ "$(date +%s)" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/smoke_screens.sh"
+probed=$work/probe shot=$work/shot.rgb
+limit=90  # Wine's first window is slow
 
 # The prefix: Windows 10, and a home of its own (Wine links the profile's folders into it).
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all HOME="$work/home"
@@ -147,54 +142,11 @@ export WINEPATH='C:\tools'
 wine "$setup" >"$work/out" 2>&1 </dev/null &
 pid=$!
 
-find_window() {
-  wid=$(xdotool search --onlyvisible --name '^Quorvex Setup$' 2>/dev/null | head -n 1)
-  [ -n "$wid" ]
-}
 poll find_window || fail "no window appeared"
-size() {
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "${WIDTH:-0}" -gt 1 ]
-}
 poll size || fail "the window has no size"
 wine "$probe" "$WIDTH" "$HEIGHT" 2>&1 </dev/null | tr -d '\r' >"$work/probe" ||
   fail "probe: $(cat "$work/probe")"
 grep -q '^state done ' "$work/probe" || fail "probe: $(cat "$work/probe")"
-
-grab() {
-  import -window "$wid" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null
-}
-pixel() {
-  od -An -tx1 -j $((($2 * WIDTH + $1) * 3)) -N3 "$work/shot.rgb" | tr -d ' \n' | tr 'a-f' 'A-F'
-}
-# True when the last grab shows screen $1: every telling pixel has the probe's colour.
-matches() {
-  set -- $(grep "^state $1 " "$work/probe")
-  shift 2
-  while [ $# -ge 3 ]; do
-    [ "$(pixel "$1" "$2")" = "$3" ] || return 1
-    shift 3
-  done
-}
-shows() { grab && matches "$1"; }
-differs() {
-  grab || return 0
-  set -- $(grep "^state $1 " "$work/probe")
-  shift 2
-  while [ $# -ge 3 ]; do
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] || printf ' (%s,%s) is %s, not %s;' "$1" "$2" "$got" "$3"
-    shift 3
-  done
-}
-screen() {
-  poll shows "$1" || fail "the $1 screen did not appear:$(differs "$1")"
-  import -window "$wid" "$art/$2.png"
-}
-click() {
-  set -- $(grep "^click $1 " "$work/probe")
-  xdotool mousemove --window "$wid" "$3" "$4" click 1
-}
 
 screen select 1-select
 click terms

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "internal/agents/settings.h"
+#include "internal/base/utf.h"
 
 namespace quorvex::workflow {
 namespace {
@@ -58,10 +59,7 @@ std::string shortErr(const Error& e) {
   if (size_t lf = s.find('\n'); lf != std::string::npos && lf > 0) s.resize(lf);
   constexpr size_t kMax = 160;
   if (s.size() > kMax) {
-    // Back up over continuation bytes so that no character is cut in half.
-    size_t cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    s.resize(cut);
+    s.resize(Utf8Prefix(s, kMax).size());
     s += "\u2026";
   }
   return s;

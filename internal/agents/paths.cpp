@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "internal/agents/fileinfo.h"
+#include "internal/base/utf.h"
 #include "internal/pathx/pathx.h"
 
 namespace quorvex::agents {
@@ -32,23 +33,10 @@ struct Rune {
 };
 
 Rune decode(std::string_view s, size_t i) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned c = b(i);
-  size_t n = c < 0x80                 ? 1
-             : c >= 0xC2 && c <= 0xDF ? 2
-             : c >= 0xE0 && c <= 0xEF ? 3
-             : c >= 0xF0 && c <= 0xF4 ? 4
-                                      : 0;
-  if (n == 1) return {c, 1};
-  if (n == 0 || i + n > s.size()) return {0xFFFD, 1};
-  uint32_t cp = c & (0xFF >> (n + 1));
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
-  return {cp, n};
+  size_t end = i;
+  const char32_t cp = DecodeUtf8(s, end);
+  if (cp == kInvalidUtf8) return {0xFFFD, 1};
+  return {cp, end - i};
 }
 
 struct Token {

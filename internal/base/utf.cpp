@@ -6,12 +6,10 @@ namespace quorvex {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kInvalid = 0xFFFFFFFF;
 
-// Decodes one code point at s[i], advancing i past it. An invalid sequence yields kInvalid and
-// advances past its maximal subpart: the lead byte plus the continuation bytes that could
-// still have belonged to a valid sequence.
-char32_t decodeUtf8(std::string_view s, size_t& i) {
+}  // namespace
+
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
   const auto b0 = static_cast<uint8_t>(s[i++]);
   if (b0 < 0x80) return b0;
   int need;
@@ -31,12 +29,12 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
     if (b0 == 0xF0) lo = 0x90;  // overlong
     if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
   } else {
-    return kInvalid;
+    return kInvalidUtf8;
   }
   for (int k = 0; k < need; ++k) {
-    if (i >= s.size()) return kInvalid;
+    if (i >= s.size()) return kInvalidUtf8;
     const auto b = static_cast<uint8_t>(s[i]);
-    if (b < lo || b > hi) return kInvalid;
+    if (b < lo || b > hi) return kInvalidUtf8;
     lo = 0x80;
     hi = 0xBF;
     cp = (cp << 6) | (b & 0x3F);
@@ -45,7 +43,26 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
-}  // namespace
+size_t Utf8SeqLen(std::string_view s, size_t i) {
+  size_t end = i;
+  return DecodeUtf8(s, end) == kInvalidUtf8 ? 0 : end - i;
+}
+
+std::string_view Utf8Prefix(std::string_view s, size_t max) {
+  s = s.substr(0, max);
+  // Only the last character can be cut short, and it starts at most three bytes before the
+  // end. It was cut when its lead byte can start a sequence and every byte after it still
+  // fits one, so that the ill-formed part runs to the end.
+  for (size_t back = 1; back <= 4 && back <= s.size(); ++back) {
+    const size_t start = s.size() - back;
+    const auto b = static_cast<uint8_t>(s[start]);
+    if ((b & 0xC0) == 0x80) continue;
+    size_t i = start;
+    const bool cut = b >= 0xC2 && b <= 0xF4 && DecodeUtf8(s, i) == kInvalidUtf8 && i == s.size();
+    return cut ? s.substr(0, start) : s;
+  }
+  return s;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -69,8 +86,8 @@ std::wstring Widen(std::string_view utf8) {
   std::wstring out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = decodeUtf8(utf8, i);
-    if (cp == kInvalid) cp = kReplacement;
+    char32_t cp = DecodeUtf8(utf8, i);
+    if (cp == kInvalidUtf8) cp = kReplacement;
     if (cp < 0x10000) {
       out += static_cast<wchar_t>(cp);
     } else {
@@ -104,7 +121,7 @@ std::string Narrow(std::wstring_view utf16) {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
-    if (decodeUtf8(bytes, i) == kInvalid) return false;
+    if (DecodeUtf8(bytes, i) == kInvalidUtf8) return false;
   }
   return true;
 }
@@ -113,8 +130,8 @@ std::string SanitizeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
-    const char32_t cp = decodeUtf8(bytes, i);
-    AppendUtf8(out, cp == kInvalid ? kReplacement : cp);
+    const char32_t cp = DecodeUtf8(bytes, i);
+    AppendUtf8(out, cp == kInvalidUtf8 ? kReplacement : cp);
   }
   return out;
 }

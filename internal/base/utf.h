@@ -20,6 +20,23 @@ std::wstring Widen(std::string_view utf8);
 // counts as invalid.
 std::string Narrow(std::wstring_view utf16);
 
+// What DecodeUtf8 returns for an ill-formed part; no code point has this value.
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
+
+// Decodes the code point at s[i] (i < s.size()) and advances i past it. An ill-formed part
+// yields kInvalidUtf8 and i moves past its maximal subpart: the lead byte plus the
+// continuation bytes that could still have belonged to a character, so always by at least
+// one byte.
+char32_t DecodeUtf8(std::string_view s, size_t& i);
+// Length of the well-formed sequence at s[i] (1 to 4), or 0 where the byte there does not
+// start one; for readers that take each stray byte on its own.
+size_t Utf8SeqLen(std::string_view s, size_t i);
+
+// The longest start of s of at most max bytes that does not end inside a character: a
+// character the limit (or the end of s) cuts short is left out whole. Ill-formed bytes count
+// as whole characters of their own.
+std::string_view Utf8Prefix(std::string_view s, size_t max);
+
 // Appends the UTF-8 form of a code point (the caller passes a valid scalar value).
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -56,6 +56,65 @@ TEST(UtfTest, InvalidUtf8BecomesReplacementPerMaximalSubpart) {
   }
 }
 
+TEST(UtfTest, DecodeReturnsOneCodePointAndAdvances) {
+  struct Case {
+    std::string in;
+    char32_t want;
+    size_t width;
+  };
+  const Case cases[] = {
+      {"a", 'a', 1},
+      {"\xC3\xAB!", 0xEB, 2},
+      {"\xE2\x80\xA6", 0x2026, 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\x80\x80", kInvalidUtf8, 1},          // stray continuation byte
+      {"\xC0\xAF", kInvalidUtf8, 1},          // overlong: the lead byte alone
+      {"\xED\xA0\x80", kInvalidUtf8, 1},      // surrogate
+      {"\xE2\x80x", kInvalidUtf8, 2},         // cut short: the part that could have fit
+      {"\xF0\x9F\x98", kInvalidUtf8, 3},      // cut short by the end
+      {"\xF4\x90\x80\x80", kInvalidUtf8, 1},  // above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    size_t i = 0;
+    EXPECT_EQ(DecodeUtf8(c.in, i), c.want) << c.in;
+    EXPECT_EQ(i, c.width) << c.in;
+    EXPECT_EQ(Utf8SeqLen(c.in, 0), c.want == kInvalidUtf8 ? 0 : c.width) << c.in;
+  }
+  const std::string mid = "a\xC3\xAB";
+  size_t i = 1;
+  EXPECT_EQ(DecodeUtf8(mid, i), 0xEBu);
+  EXPECT_EQ(i, 3u);
+}
+
+TEST(UtfTest, PrefixNeverEndsInsideACharacter) {
+  struct Case {
+    std::string in;
+    size_t max;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"ab\xC3\xAB", 3, "ab"},          // inside a two-byte character
+      {"ab\xE2\x80\xA6", 4, "ab"},      // inside a three-byte one
+      {"ab\xF0\x9F\x98\x80", 5, "ab"},  // inside a four-byte one, each place
+      {"ab\xF0\x9F\x98\x80", 3, "ab"},
+      {"ab\xF0\x9F\x98\x80", 6, "ab\xF0\x9F\x98\x80"},  // just after it
+      {"ab\xC3\xAB", 4, "ab\xC3\xAB"},                  // the whole text
+      {"ab\xC3\xAB", 99, "ab\xC3\xAB"},                 // a limit past the end
+      {"ab\xC3\xAB", 0, ""},
+      {"", 5, ""},
+      {"\xC3\xAB", 1, ""},
+      {"ok\xE2\x80", 99, "ok"},  // input that itself ends inside a character
+      {"ok\xF0\x9F\x98", 5, "ok"},
+      {"ok\xC0", 3, "ok\xC0"},              // a byte that never starts a character stays
+      {"ok\xE0\x80", 4, "ok\xE0\x80"},      // as does a lead with a byte it cannot take
+      {"ok\x80\x80", 4, "ok\x80\x80"},      // and stray continuation bytes
+      {"\xC3\xAB\x80", 3, "\xC3\xAB\x80"},  // a whole character before a stray byte
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8Prefix(c.in, c.max), c.want) << c.in << " max " << c.max;
+  }
+}
+
 TEST(UtfTest, UnpairedSurrogatesNarrowToReplacement) {
   const auto u = [](std::initializer_list<unsigned> units) {
     std::wstring w;

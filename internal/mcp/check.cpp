@@ -37,9 +37,7 @@ std::string firstLine(std::string_view s) {
 // The start of a line for an error message, cut at a character boundary.
 std::string quote(std::string_view line) {
   if (line.size() <= kQuoted) return std::string(line);
-  size_t cut = kQuoted;
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(line.substr(0, cut)) + "\u2026";
+  return std::string(Utf8Prefix(line, kQuoted)) + "\u2026";
 }
 
 std::string within(std::chrono::milliseconds d) {
@@ -181,18 +179,7 @@ std::optional<Failure> talk(Session& s, ServerAnswer& answer) {
 // may end inside a character: that part is dropped, so that UTF-8 stays UTF-8 rather than
 // being taken for the console's code page.
 std::string stderrText(std::string_view raw) {
-  if (raw.size() >= run::Piped::kErrKeep) {
-    size_t lead = raw.size();
-    while (lead > 0 && raw.size() - lead < 4 &&
-           (static_cast<unsigned char>(raw[lead - 1]) & 0xC0) == 0x80) {
-      --lead;
-    }
-    if (lead > 0) {
-      const auto b = static_cast<unsigned char>(raw[lead - 1]);
-      const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      if (raw.size() - (lead - 1) < need) raw = raw.substr(0, lead - 1);
-    }
-  }
+  if (raw.size() >= run::Piped::kErrKeep) raw = Utf8Prefix(raw, raw.size());
   return DecodeToolOutput(raw);
 }
 

@@ -36,8 +36,4 @@ Result<nlohmann::json> parseJSON(std::string_view text);
 // The value in the fixed format, without a final line feed.
 std::string writeJSON(const nlohmann::json& value);
 
-// Length of the well-formed UTF-8 sequence starting at s[i] (1 to 4), or 0 when the bytes
-// there are not one (overlong forms, surrogates and code points above U+10FFFF included).
-size_t utf8SeqLen(std::string_view s, size_t i);
-
 }  // namespace quorvex::mcp

@@ -12,26 +12,6 @@ namespace quorvex::mcp {
 
 using json = nlohmann::json;
 
-size_t utf8SeqLen(std::string_view s, size_t i) {
-  auto at = [&](size_t k) -> unsigned {
-    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
-  };
-  auto cont = [&](size_t k) { return (at(k) & 0xC0) == 0x80; };
-  unsigned b = at(i);
-  if (i >= s.size()) return 0;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(i + 1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    unsigned lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    return at(i + 1) >= lo && at(i + 1) <= hi && cont(i + 2) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    unsigned lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    return at(i + 1) >= lo && at(i + 1) <= hi && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  }
-  return 0;
-}
-
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -171,7 +151,7 @@ class Reader {
         if (!readEscape(out)) return false;
       } else if (b < 0x20) {
         return fail("inside a string (control characters must be escaped)");
-      } else if (size_t n = utf8SeqLen(s_, pos_); n == 0) {
+      } else if (size_t n = Utf8SeqLen(s_, pos_); n == 0) {
         out += kReplacement;
         ++pos_;
       } else {

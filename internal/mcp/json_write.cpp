@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/base/utf.h"
 #include "internal/mcp/json.h"
 
 namespace quorvex::mcp {
@@ -29,7 +30,7 @@ void writeString(std::string& out, std::string_view s) {
     if (i >= s.size()) break;
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b >= 0x80) {
-      size_t n = utf8SeqLen(s, i);
+      size_t n = Utf8SeqLen(s, i);
       if (n == 0) {
         out += "\xEF\xBF\xBD";  // a stray byte can only be written as U+FFFD
         ++i;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "internal/base/env.h"
+#include "internal/base/utf.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run_internal.h"
 
@@ -11,46 +12,6 @@ namespace {
 
 constexpr std::string_view kClipMark = "\u2026";
 constexpr std::string_view kReplacement = "\uFFFD";
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there does not start one.
-size_t utf8Len(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(i + 1) || !cont(i + 2)) return 0;
-    const unsigned char c1 = b(i + 1);
-    if (c == 0xE0 && c1 < 0xA0) return 0;   // overlong
-    if (c == 0xED && c1 >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-    const unsigned char c1 = b(i + 1);
-    if (c == 0xF0 && c1 < 0x90) return 0;   // overlong
-    if (c == 0xF4 && c1 >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
-// The code point of the valid sequence of length n at s[i].
-char32_t decode(std::string_view s, size_t i, size_t n) {
-  const auto b = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[k])); };
-  switch (n) {
-    case 1:
-      return b(i);
-    case 2:
-      return ((b(i) & 0x1F) << 6) | (b(i + 1) & 0x3F);
-    case 3:
-      return ((b(i) & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-    default:
-      return ((b(i) & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) |
-             (b(i + 3) & 0x3F);
-  }
-}
 
 // Unicode white space, as tools' output may end in a no-break or ideographic space too.
 bool isSpace(char32_t c) {
@@ -78,9 +39,9 @@ bool isSpace(char32_t c) {
 std::string_view trim(std::string_view s) {
   size_t b = 0;
   while (b < s.size()) {
-    const size_t n = utf8Len(s, b);
-    if (n == 0 || !isSpace(decode(s, b, n))) break;
-    b += n;
+    size_t next = b;
+    if (!isSpace(DecodeUtf8(s, next))) break;
+    b = next;
   }
   size_t e = s.size();
   while (e > b) {
@@ -89,8 +50,8 @@ std::string_view trim(std::string_view s) {
     while (start > b && e - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
       --start;
     }
-    const size_t n = utf8Len(s, start);
-    if (n != e - start || !isSpace(decode(s, start, n))) break;
+    size_t next = start;
+    if (!isSpace(DecodeUtf8(s, next)) || next != e) break;
     e = start;
   }
   return s.substr(b, e - b);
@@ -110,14 +71,14 @@ std::string clip(std::string_view output) {
   const std::string_view text = trim(output);
   size_t count = 0;
   for (size_t i = 0; i < text.size(); ++count) {
-    const size_t n = utf8Len(text, i);
+    const size_t n = Utf8SeqLen(text, i);
     i += n == 0 ? 1 : n;
   }
   if (count <= kClipLimit) return std::string(text);
   std::string out;
   size_t i = 0;
   for (size_t kept = 0; kept < kClipLimit; ++kept) {
-    const size_t n = utf8Len(text, i);
+    const size_t n = Utf8SeqLen(text, i);
     if (n == 0) {
       out += kReplacement;
       ++i;

@@ -187,13 +187,20 @@ TEST_F(ProcessTest, ConcurrentRunsWhileThePathIsRewritten) {
     echoer.answers.push_back(FakeAnswer().Out("x").Code(3));
     Fake("echoer", echoer, cmd);
     std::vector<std::thread> threads;
-    std::vector<int> failures(4, 0);
+    // What went wrong, per thread: the first few answers that were not the expected ones.
+    std::vector<std::string> failures(4);
     for (int t = 0; t < 4; ++t) {
       threads.emplace_back([&, t] {
+        auto note = [&](const std::string& what) {
+          if (failures[t].size() < 2000) failures[t] += what + "; ";
+        };
         for (int i = 0; i < 5; ++i) {
           Result<std::string> r = Output("echoer", {std::to_string(t)});
-          if (!r.err.ok() || r.value != std::to_string(t)) ++failures[t];
-          if (run::Run("echoer", {"x"}).Cause().text() != "exit status 3") ++failures[t];
+          if (!r.err.ok() || r.value != std::to_string(t)) {
+            note("output \"" + r.value + "\", error \"" + r.err.text() + "\"");
+          }
+          const Error x = run::Run("echoer", {"x"});
+          if (x.Cause().text() != "exit status 3") note("run x: \"" + x.text() + "\"");
         }
       });
     }
@@ -201,7 +208,7 @@ TEST_F(ProcessTest, ConcurrentRunsWhileThePathIsRewritten) {
       for (int i = 0; i < 50; ++i) pathx::Refresh();
     });
     for (std::thread& t : threads) t.join();
-    EXPECT_EQ(failures, std::vector<int>(4, 0)) << cmd;
+    EXPECT_EQ(failures, std::vector<std::string>(4)) << cmd;
   }
 }
 

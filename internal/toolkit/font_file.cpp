@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "internal/base/utf.h"
 
 namespace quorvex::toolkit {
 
@@ -32,48 +35,16 @@ constexpr uint32_t Tag(const char (&t)[5]) {
          uint32_t(uint8_t(t[2])) << 8 | uint8_t(t[3]);
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 std::string FromUtf16Be(std::span<const unsigned char> s) {
-  std::string out;
-  for (size_t i = 0; i + 1 < s.size(); i += 2) {
-    uint32_t c = uint32_t(s[i]) << 8 | s[i + 1];
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < s.size()) {
-      uint32_t lo = uint32_t(s[i + 2]) << 8 | s[i + 3];
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-        i += 2;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
+  std::wstring units;
+  for (size_t i = 0; i + 1 < s.size(); i += 2) units += wchar_t(s[i] << 8 | s[i + 1]);
+  return Narrow(units);
 }
 
 // Mac Roman names: ASCII is all a family name here needs; the rest becomes U+FFFD.
 std::string FromMacRoman(std::span<const unsigned char> s) {
   std::string out;
-  for (unsigned char c : s) AppendUtf8(out, c < 0x80 ? c : 0xFFFD);
+  for (unsigned char c : s) AppendUtf8(out, c < 0x80 ? c : U'\uFFFD');
   return out;
 }
 

@@ -84,21 +84,30 @@ std::string expandDir(const std::string& dir, const std::vector<std::string>& ar
   return dir;
 }
 
-// A copy of this program that only waits, holding the standard handles we were given (as a
-// background job of a script would).
-DWORD startSleeper(const std::string& self) {
-  std::wstring line = L"\"" + Widen(self) + L"\" " + kSleeper;
+// Starts the program with the command line on our own standard handles, made inheritable
+// first (what we were given may have been opened for us alone). The caller closes both
+// handles of *pi. False when it cannot be started.
+bool startOnOurHandles(const std::string& program, std::wstring line, PROCESS_INFORMATION* pi) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(Widen(self).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &si, &pi)) {
-    return 0;
+  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError}) {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) {
+      SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
   }
+  return CreateProcessW(Widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &si, pi) != 0;
+}
+
+// A copy of this program that only waits, holding the standard handles we were given (as a
+// background job of a script would).
+DWORD startSleeper(const std::string& self) {
+  PROCESS_INFORMATION pi{};
+  if (!startOnOurHandles(self, L"\"" + Widen(self) + L"\" " + kSleeper, &pi)) return 0;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return pi.dwProcessId;
@@ -129,22 +138,8 @@ int handOver(const std::string& program, const std::vector<std::string>& args) {
     print(2, "qx-fake-tool: " + line.err.text() + "\n");
     return 123;
   }
-  std::wstring wline = Widen(line.value);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  // What we were given may not be inheritable (a handle our parent opened for us alone).
-  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError}) {
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) {
-      SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    }
-  }
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(Widen(program).c_str(), wline.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+  if (!startOnOurHandles(program, Widen(line.value), &pi)) {
     print(2, "qx-fake-tool: cannot start " + program + "\n");
     return 124;
   }

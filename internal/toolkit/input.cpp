@@ -36,25 +36,41 @@ bool Inside(RectF r, PointF p) {
 }
 
 // Collects the input areas and cursor areas of a frame in window pixels, cut by the clips
-// around them (rounded clips count by their bounding box).
+// around them (rounded clips count by their bounding box). A scroll area marks the clip it
+// was laid out in, so the areas after it in that clip are known to scroll with it.
 class AreaCollector : public OpVisitor {
  public:
   void Visit(const Ops::Op& op, const Affine& tf) override {
     switch (op.kind) {
       case Ops::Kind::kPushClipRect:
-      case Ops::Kind::kPushClipRRect:
-        clips.push_back(Intersect(clips.back(), Bounds(tf, op.rect)));
+      case Ops::Kind::kPushClipRRect: {
+        Level l = levels.back();
+        l.clip = Intersect(l.clip, Bounds(tf, op.rect));
+        levels.push_back(l);
         break;
+      }
       case Ops::Kind::kPopClip:
-        if (clips.size() > 1) clips.pop_back();
+        if (levels.size() > 1) levels.pop_back();
         break;
       case Ops::Kind::kArea: {
-        RectF r = Intersect(clips.back(), Bounds(tf, op.rect));
-        if (r.Dx() > 0 && r.Dy() > 0) areas->push_back({r, op.tag, op.area, op.focusable});
+        Level& l = levels.back();
+        const RectF whole = Bounds(tf, op.rect);
+        const RectF r = Intersect(l.clip, whole);
+        // Scrolled out of sight, a focusable area still takes focus: the scroll brings it back.
+        const bool reachable = op.focusable && l.scroller && whole.Dx() > 0 && whole.Dy() > 0;
+        if ((r.Dx() > 0 && r.Dy() > 0) || reachable) {
+          const RectF rel{{whole.min.x - l.origin.x, whole.min.y - l.origin.y},
+                          {whole.max.x - l.origin.x, whole.max.y - l.origin.y}};
+          areas->push_back({r, op.tag, op.area, op.focusable, l.scroller, rel});
+        }
+        if (op.area == AreaKind::kScroll) {
+          l.scroller = op.tag;
+          l.origin = whole.min;
+        }
         break;
       }
       case Ops::Kind::kCursor: {
-        RectF r = Intersect(clips.back(), Bounds(tf, op.rect));
+        RectF r = Intersect(levels.back().clip, Bounds(tf, op.rect));
         if (r.Dx() > 0 && r.Dy() > 0) cursors->push_back({r, op.cursor});
         break;
       }
@@ -63,7 +79,12 @@ class AreaCollector : public OpVisitor {
     }
   }
   static constexpr float kHuge = 1e9f;
-  std::vector<RectF> clips{RectF{{-kHuge, -kHuge}, {kHuge, kHuge}}};
+  struct Level {
+    RectF clip;
+    const void* scroller = nullptr;
+    PointF origin;
+  };
+  std::vector<Level> levels{Level{RectF{{-kHuge, -kHuge}, {kHuge, kHuge}}, nullptr, {}}};
   std::vector<Input::AreaEntry>* areas = nullptr;
   std::vector<Input::CursorEntry>* cursors = nullptr;
 };
@@ -196,6 +217,12 @@ bool Input::Key(const KeyEvent& e) {
         i = (i % n + n) % n;
       }
       focused_ = order[i];
+      for (const AreaEntry& a : areas_) {
+        if (a.tag == focused_ && a.scroller) {
+          pending_[a.scroller].reveal = a.inScroller;
+          break;
+        }
+      }
       return true;
     }
     case KeyEvent::Key::kEnter:
@@ -240,6 +267,12 @@ float Input::TakeScroll(const void* tag) {
   auto it = pending_.find(tag);
   if (it == pending_.end()) return 0;
   return std::exchange(it->second.scroll, 0.0f);
+}
+
+std::optional<RectF> Input::TakeReveal(const void* tag) {
+  auto it = pending_.find(tag);
+  if (it == pending_.end()) return std::nullopt;
+  return std::exchange(it->second.reveal, std::nullopt);
 }
 
 }  // namespace quorvex::toolkit

@@ -12,10 +12,13 @@
 // - Wheel: the topmost scroll area under the pointer. A press whose topmost area is a scroll
 //   area starts a drag; moves scroll it until release.
 // - Tab / Shift+Tab move focus over focusable areas in paint order; Enter or Space clicks
-//   the focused area. Focus on an area no longer laid out is lost.
+//   the focused area. Focus on an area no longer laid out is lost. A focusable area inside
+//   a scroll area counts even while scrolled out of sight, and focus moved to it by Tab asks
+//   that scroll area to bring it into view (TakeReveal).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +68,9 @@ class Input {
   int TakeClicks(const void* tag);
   int PendingClicks(const void* tag) const;
   float TakeScroll(const void* tag);
+  // Where the area focused by Tab lay in the last frame, relative to the scroll area tag
+  // that holds it; none when focus did not move into it.
+  std::optional<RectF> TakeReveal(const void* tag);
   bool Hovered(const void* tag) const { return tag != nullptr && hovered_ == tag; }
   bool Pressed(const void* tag) const { return tag != nullptr && pressed_ == tag; }
   bool Focused(const void* tag) const { return tag != nullptr && focused_ == tag; }
@@ -75,6 +81,8 @@ class Input {
     const void* tag;
     AreaKind kind;
     bool focusable;
+    const void* scroller = nullptr;  // the innermost scroll area holding it
+    RectF inScroller{};              // its whole rectangle relative to that area
   };
   struct CursorEntry {
     RectF rect;
@@ -85,6 +93,7 @@ class Input {
   struct Pending {
     int clicks = 0;
     float scroll = 0;
+    std::optional<RectF> reveal;
   };
   const AreaEntry* TopArea(PointF p) const;
   const AreaEntry* TopScrollArea(PointF p) const;

@@ -255,6 +255,10 @@ void Walk(const Ops& ops, OpVisitor& v) {
   WalkRange(ops, 0, static_cast<uint32_t>(ops.ops().size()), Affine{}, v);
 }
 
+void Walk(const Ops& ops, const Ops::Macro& m, OpVisitor& v) {
+  WalkRange(ops, m.begin, m.end, Affine{}, v);
+}
+
 namespace {
 
 class InvalidateScan : public OpVisitor {

@@ -174,6 +174,8 @@ class OpVisitor {
   virtual void Visit(const Ops::Op& op, const Affine& to_frame) = 0;
 };
 void Walk(const Ops& ops, OpVisitor& v);
+// The same over one recorded range, as replaying it at the origin would draw it.
+void Walk(const Ops& ops, const Ops::Macro& m, OpVisitor& v);
 
 // What a drawn frame asked for: another frame at once, and/or one at a later time
 // (steady_clock ns; 0 = none).

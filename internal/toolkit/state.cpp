@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "internal/toolkit/input.h"
@@ -97,6 +99,30 @@ Dimensions Toggle::Layout(Context& ctx, const Widget& content) {
   return click.LayoutArea(ctx, content);
 }
 
+namespace {
+
+// Lays out only the focusable areas a recorded element would, for an element scrolled out of
+// view: nothing drawn and nothing under the pointer, yet Tab can reach it.
+void FocusAreasOf(Ops& ops, const Ops::Macro& m) {
+  struct collect : OpVisitor {
+    std::vector<std::pair<Ops::Op, Affine>> found;
+    void Visit(const Ops::Op& op, const Affine& tf) override {
+      if (op.kind == Ops::Kind::kArea && op.focusable) found.emplace_back(op, tf);
+    }
+  } c;
+  Walk(ops, m, c);
+  for (const auto& [op, tf] : c.found) {
+    const RectF& r = op.rect;
+    ops.PushTransform(tf);
+    ops.Area({{int(std::lround(r.min.x)), int(std::lround(r.min.y))},
+              {int(std::lround(r.max.x)), int(std::lround(r.max.y))}},
+             op.tag, op.area, true);
+    ops.PopTransform();
+  }
+}
+
+}  // namespace
+
 Dimensions List::Layout(Context& ctx, int count,
                         const std::function<Dimensions(Context&, int)>& element) {
   const Constraints cs = ctx.constraints;
@@ -125,7 +151,23 @@ Dimensions List::Layout(Context& ctx, int count,
   position.first = std::clamp(position.first, 0, std::max(count - 1, 0));
   int scroll = position.offset;
   for (int i = 0; i < position.first; ++i) scroll += main(items[i].dims.size);
-  if (ctx.InputEnabled()) scroll += static_cast<int>(std::lround(ctx.input->TakeScroll(this)));
+  if (ctx.InputEnabled()) {
+    scroll += static_cast<int>(std::lround(ctx.input->TakeScroll(this)));
+    if (const std::optional<RectF> r = ctx.input->TakeReveal(this)) {
+      // The last frame placed it relative to that frame's scroll; the smallest move that
+      // shows it whole, its start first when it is taller than the room.
+      const float lead = horiz ? r->min.x : r->min.y, trail = horiz ? r->max.x : r->max.y;
+      const int start = static_cast<int>(std::floor(lead)) + extent.scroll;
+      const int end = static_cast<int>(std::ceil(trail)) + extent.scroll;
+      const int lo = start - revealMargins.before;
+      const int hi = end + revealMargins.after - view;
+      if (scroll > lo) {
+        scroll = lo;
+      } else if (scroll < hi) {
+        scroll = std::min(hi, lo);
+      }
+    }
+  }
   scroll = std::clamp(scroll, 0, std::max(0, total - view));
 
   int first = 0, before = 0;
@@ -144,10 +186,16 @@ Dimensions List::Layout(Context& ctx, int count,
 
   ScopedClip clip(*ctx.ops, ToF({{0, 0}, size}));
   if (ctx.InputEnabled()) ctx.ops->Area({{0, 0}, size}, this, AreaKind::kScroll);
-  int at = -position.offset;
-  for (int i = first; i < count && at < view; ++i) {
-    ctx.ops->Replay(items[i].macro, pt(at, 0));
-    at += main(items[i].dims.size);
+  int at = -scroll;
+  for (int i = 0; i < count; ++i) {
+    const int next = at + main(items[i].dims.size);
+    if (i >= first && at < view) {
+      ctx.ops->Replay(items[i].macro, pt(at, 0));
+    } else if (ctx.InputEnabled()) {
+      ScopedOffset o(*ctx.ops, pt(at, 0));
+      FocusAreasOf(*ctx.ops, items[i].macro);
+    }
+    at = next;
   }
   return {size, 0};
 }

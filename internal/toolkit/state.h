@@ -11,7 +11,8 @@
 //   drops the clicks nobody read, and a widget not laid out in the last frame gets none.
 // - A Toggle flips itself on its own clicks while it is laid out, before its content is
 //   laid out, so the content already shows the new value; Update() tells the owner once.
-// - A List keeps its scroll position here; wheel and drag move it while it is laid out.
+// - A List keeps its scroll position here; wheel and drag move it while it is laid out, and
+//   focus moved by Tab onto a control in it scrolls just enough to show that control.
 #pragma once
 
 #include <cstdint>
@@ -89,9 +90,15 @@ struct List {
   struct Extent {
     int total = 0, view = 0, scroll = 0;
   } extent;
+  // Pixels at each end that a control brought into view for keyboard focus keeps clear of
+  // (what the owner draws over the edges, such as fades).
+  struct Margins {
+    int before = 0, after = 0;
+  } revealMargins;
 
   // Lays out elements [0, count) from the kept position, fills the offered main size, clips
-  // to it, and takes wheel and drag scrolling over its area. Returns the size it covered.
+  // to it, and takes wheel and drag scrolling over its area. The focusable areas of elements
+  // out of view stay in the focus order. Returns the size it covered.
   Dimensions Layout(Context& ctx, int count,
                     const std::function<Dimensions(Context&, int)>& element);
 };

@@ -176,6 +176,39 @@ shown read(const tk::Ops& ops) {
   return v.out;
 }
 
+// The focused control's whole area, that area cut by the clips around it, and the fades
+// (page-coloured, partly clear fills) drawn after it, in window pixels.
+struct sight {
+  tk::RectF whole, shown;
+  std::vector<tk::RectF> fades;
+};
+sight focusedSight(const tk::Ops& ops, const void* tag) {
+  struct visitor : tk::OpVisitor {
+    const void* tag;
+    bool found = false;
+    sight out;
+    std::vector<tk::RectF> clips{{{-1e9f, -1e9f}, {1e9f, 1e9f}}};
+    void Visit(const tk::Ops::Op& op, const tk::Affine& tf) override {
+      const tk::RectF r{tf.Apply(op.rect.min), tf.Apply(op.rect.max)};
+      if (op.kind == Kind::kPushClipRect || op.kind == Kind::kPushClipRRect) {
+        clips.push_back(cut(clips.back(), r));
+      } else if (op.kind == Kind::kPopClip && clips.size() > 1) {
+        clips.pop_back();
+      } else if (op.kind == Kind::kArea && op.tag == tag && !found) {
+        found = true;
+        out.whole = r;
+        out.shown = cut(clips.back(), r);
+      } else if (op.kind == Kind::kFillRRect && found && op.color.a < 255 &&
+                 tk::Color{op.color.r, op.color.g, op.color.b, 255} == pageBg) {
+        out.fades.push_back(cut(clips.back(), r));
+      }
+    }
+  } v;
+  v.tag = tag;
+  tk::Walk(ops, v);
+  return v.out;
+}
+
 TEST(Fit, NoScreenOverlapsOrLeavesTheWindowAtAnyAllowedSize) {
   const Theme& th = testing::theme();
   for (const state& st : kStates) {
@@ -229,6 +262,52 @@ TEST(Fit, NoScreenOverlapsOrLeavesTheWindowAtAnyAllowedSize) {
       }
     }
   }
+}
+
+// Tab walks every control of a screen at the smallest window; each one it lands on is shown
+// whole: inside the clips around it and clear of the fades at a scrolled list's edges. Shift
+// and Tab walk back up the same way.
+TEST(Fit, KeyboardFocusScrollsEachControlIntoView) {
+  const Theme& th = testing::theme();
+  bool anyScrolled = false;
+  for (const state& st : kStates) {
+    for (float scale : {1.0f, 2.0f}) {
+      SCOPED_TRACE(std::string(st.name) + " scale " + std::to_string(int(scale)));
+      Host h;
+      st.setup(h);
+      const Hooks hooks;
+      tk::WindowOptions o = windowOptions();
+      o.widthDp = 640;
+      o.heightDp = 600;
+      tk::HeadlessWindow win(o, scale);
+      frameLoop loop(win, h, hooks, th);
+      win.Frame(std::ref(loop));
+      std::vector<const void*> controls;
+      for (const auto& p : testing::WalkedOf(win.ops(), Kind::kArea))
+        if (p.op.focusable &&
+            std::find(controls.begin(), controls.end(), p.op.tag) == controls.end())
+          controls.push_back(p.op.tag);
+      // The install screen while it runs has no control at all.
+      for (bool back : {false, true}) {
+        for (size_t n = 0; n < controls.size(); ++n) {
+          win.Key({tk::KeyEvent::Key::kTab, back});
+          win.Frame(std::ref(loop));
+          const void* focused = nullptr;
+          for (const void* c : controls)
+            if (win.input().Focused(c)) focused = c;
+          ASSERT_TRUE(focused) << "step " << n;
+          const auto [whole, cutRect, fades] = focusedSight(win.ops(), focused);
+          EXPECT_EQ(cutRect.min, whole.min) << "step " << n;
+          EXPECT_EQ(cutRect.max, whole.max) << "step " << n;
+          for (const tk::RectF& f : fades) EXPECT_TRUE(empty(cut(whole, f))) << "step " << n;
+          for (const tk::List* l : {&h.selectList, &h.nodeFailedList, &h.doneList})
+            anyScrolled = anyScrolled || l->extent.scroll > 0;
+        }
+      }
+    }
+  }
+  // The smallest window must make some list scroll, or the walk above proves nothing.
+  EXPECT_TRUE(anyScrolled);
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ void fade(tk::Ops& ops, int w, int y0, int h, bool towardsBottom) {
   }
 }
 
+// The heights of the fades at the top and the bottom of a view h pixels tall.
+tk::List::Margins fades(const tk::Context& ctx, int h) {
+  return {std::min(ctx.Dp(14), h / 4), std::min(ctx.Dp(22), h / 3)};
+}
+
 }  // namespace
 
 tk::Dimensions scrollColumn(tk::List& list, const std::vector<tk::Widget>& elements, float barGapDp,
@@ -34,17 +39,18 @@ tk::Dimensions scrollColumn(tk::List& list, const std::vector<tk::Widget>& eleme
   tk::Context c = ctx;
   c.constraints = {{w, 0}, {w, std::max(ctx.constraints.max.y, 0)}};
   list.axis = tk::Axis::kVertical;
+  // Overflowing, the view takes all the height offered: a control focused by Tab stops
+  // short of the fades drawn over its edges.
+  list.revealMargins = fades(ctx, c.constraints.max.y);
   const tk::Dimensions d =
       list.Layout(c, int(elements.size()), [&](tk::Context& e, int i) { return elements[i](e); });
   const tk::List::Extent ext = list.extent;
   if (ext.total <= ext.view || ext.view <= 0) return d;
 
   const int view = ext.view;
-  if (ext.scroll > 0) fade(*ctx.ops, w, 0, std::min(ctx.Dp(14), view / 4), false);
-  if (!list.position.atEnd) {
-    const int h = std::min(ctx.Dp(22), view / 3);
-    fade(*ctx.ops, w, view - h, h, true);
-  }
+  const tk::List::Margins f = fades(ctx, view);
+  if (ext.scroll > 0) fade(*ctx.ops, w, 0, f.before, false);
+  if (!list.position.atEnd) fade(*ctx.ops, w, view - f.after, f.after, true);
   // The bar: its thumb's share of the track is the share of the elements shown.
   const int bw = ctx.Dp(4), pad = ctx.Dp(4);
   const int track = view - 2 * pad;

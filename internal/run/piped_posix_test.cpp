@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "internal/base/testutil_process.h"
 #include "internal/run/piped.h"
 #include "internal/run/run.h"
 #include "internal/run/run_testing.h"
@@ -17,18 +18,9 @@ using namespace std::chrono_literals;
 using testutil::Exists;
 using testutil::ReadFile;
 
-// Field n (1-based) of /proc/PID/stat; "" when the process is gone.
-std::string statField(int pid, int n) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < n && f >> field; ++i) {
-  }
-  return f ? field : std::string();
-}
-
-bool gone(int pid) {
-  const std::string state = statField(pid, 3);
-  return state.empty() || state == "Z" || state == "X";
+// Reaped: not even a zombie is left of the process.
+bool reaped(int pid) {
+  return !std::ifstream("/proc/" + std::to_string(pid) + "/stat");
 }
 
 class PipedTest : public RunFixture {
@@ -147,8 +139,8 @@ TEST_F(PipedTest, EndKillsTheWholeTreeEvenAfterTheChildExitedByItself) {
     const int child = p.pid();
     const int grandchild = PidFrom(pidfile);
     EXPECT_EQ(p.End(c.end[0] == '\0' ? 60s : 100ms).text(), c.end);
-    EXPECT_TRUE(statField(child, 1).empty());  // reaped: no zombie
-    EXPECT_TRUE(Eventually([&] { return gone(grandchild); }));
+    EXPECT_TRUE(reaped(child));
+    EXPECT_TRUE(Eventually([&] { return !testutil::Running(grandchild); }));
     EXPECT_EQ(p.End(0ms).text(), c.end);
   }
 }
@@ -165,7 +157,7 @@ TEST_F(PipedTest, DroppedWithoutEndLeavesNothingRunning) {
     Piped moved = std::move(p);
     EXPECT_EQ(moved.pid(), child);
   }
-  EXPECT_TRUE(Eventually([&] { return gone(grandchild) && statField(child, 1).empty(); }));
+  EXPECT_TRUE(Eventually([&] { return !testutil::Running(grandchild) && reaped(child); }));
 }
 
 TEST_F(PipedTest, WritingToAChildThatClosedItsInputIsAnErrorNotOurEnd) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "internal/base/env.h"
+#include "internal/base/testutil_process.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run.h"
 #include "internal/run/run_internal.h"
@@ -30,11 +31,6 @@ std::string statField(int pid, int n) {
   for (int i = 0; i < n && f >> field; ++i) {
   }
   return f ? field : std::string();
-}
-
-bool gone(int pid) {
-  const std::string state = statField(pid, 3);
-  return state.empty() || state == "Z" || state == "X";
 }
 
 int zombieChildren() {
@@ -193,7 +189,7 @@ TEST_F(PosixProcessTest, DetachedStartOutlivesUsInItsOwnSessionAndLeavesNoZombie
   std::istringstream(ReadFile(info)) >> pid >> ppid >> sid;
   EXPECT_NE(ppid, getpid());
   EXPECT_NE(sid, getsid(0));
-  EXPECT_TRUE(Eventually([&] { return gone(pid) && zombieChildren() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return !testutil::Running(pid) && zombieChildren() == 0; }));
 }
 
 TEST_F(PosixProcessTest, DetachedStartFailures) {

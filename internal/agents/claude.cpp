@@ -55,6 +55,7 @@ bool configureClaudeDesktop(const Progress& progress) {
   }
   progress("Configuring Claude Desktop chat…");
   ServerCommand entry = claudeDesktopEntry(npx.value);
+  if (!entry.warning.empty()) progress("Claude Desktop chat: " + entry.warning);
   bool wrote = false;
   for (const std::string& path : paths) {
     if (Error err = mcp::UpsertClaudeDesktop(path, entry.command, entry.args)) {

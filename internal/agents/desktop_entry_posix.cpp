@@ -5,7 +5,7 @@
 namespace quorvex::agents {
 
 ServerCommand claudeDesktopEntry(const std::string& npx) {
-  return {npx, mcp::ServerArgs()};
+  return {npx, mcp::ServerArgs(), ""};
 }
 
 }  // namespace quorvex::agents

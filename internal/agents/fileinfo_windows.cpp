@@ -4,15 +4,11 @@
 
 #include "internal/agents/fileinfo.h"
 #include "internal/base/utf.h"
-#include "internal/base/win32.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::agents {
 
 namespace {
-
-int64_t ticks(const FILETIME& t) {
-  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-}
 
 // A FindFirstFileW search, closed with FindClose (not CloseHandle).
 class FindHandle {
@@ -32,20 +28,10 @@ class FindHandle {
 }  // namespace
 
 FileInfo statFollow(const std::string& path) {
-  if (path.empty()) return {};
-  std::wstring w = Widen(path);
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExW(w.c_str(), GetFileExInfoStandard, &a)) return {};
-  if ((a.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return {true, (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, ticks(a.ftLastWriteTime)};
-  }
-  // A link (or another reparse point): opening it follows it to the end, as stat does.
-  UniqueHandle h(CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION fi;
-  if (!h.valid() || !GetFileInformationByHandle(h.get(), &fi)) return {};
-  return {true, (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, ticks(fi.ftLastWriteTime)};
+  // One rule for what a reparse point stands for, shared with the program look-up.
+  const pathx::FileStat st = pathx::StatFollow(path);
+  if (st.err != 0) return {};
+  return {true, st.dir, st.mtime};
 }
 
 bool entryExists(const std::string& path) {

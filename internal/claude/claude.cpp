@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "internal/agents/settings.h"
+#include "internal/base/env.h"
 #include "internal/base/tempfiles.h"
 #include "internal/claude/claude_internal.h"
 #include "internal/claude/dirs.h"
@@ -46,7 +47,59 @@ std::string probeName() {
   return ".qx-w-" + std::to_string(rng() % 10'000'000'000ULL);
 }
 
+std::string lowerASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The folder a path's last element sits in, and that element ("" when there is none).
+std::pair<std::string, std::string> splitLast(const std::string& path) {
+  const size_t sep = path.find_last_of(pathx::kSep == '\\' ? "\\/" : "/");
+  if (sep == std::string::npos) return {"", path};
+  return {path.substr(0, sep), path.substr(sep + 1)};
+}
+
 }  // namespace
+
+bool desktopAlias(const pathx::AliasInfo& alias) {
+  if (!alias.alias) return false;
+  return !alias.data || lowerASCII(alias.data->package).starts_with("claude_");
+}
+
+bool isDesktopClaude(const std::string& path) {
+  const std::string local = env::Get("LOCALAPPDATA");
+  const auto [dir, name] = splitLast(path);
+  // Where Claude Desktop's installers put its program (the folders detection and opening
+  // look in); an unset variable gives a relative folder, which no program found is in.
+  for (const std::string& desktop :
+       {pathx::Join({local, "Programs", "claude-desktop"}),
+        pathx::Join({local, "Programs", "Claude"}), pathx::Join({local, "Programs", "claude"}),
+        pathx::Join({env::Get("ProgramFiles"), "Claude"}),
+        pathx::Join({local, "AnthropicClaude"})}) {
+    if (pathx::SamePath(dir, desktop)) return true;
+  }
+  const auto [parent, version] = splitLast(dir);
+  if (lowerASCII(version).starts_with("app-") &&
+      pathx::SamePath(parent, pathx::Join({local, "AnthropicClaude"}))) {
+    return true;
+  }
+  return desktopAlias(pathx::ReadAppAlias(path));
+}
+
+Result<std::string> findCLI() {
+  Result<std::string> onPath = pathx::LookPath("claude", isDesktopClaude);
+  if (onPath.err.ok()) return onPath;
+  // A per-user npm install, whose folder no search path names on Windows.
+  if (std::string home = config::HomeDir(); !home.empty()) {
+    const std::string bin = npmBinDir(pathx::Join({home, ".local"}));
+    Result<std::string> there = pathx::LookPath(pathx::Join({bin, "claude"}), isDesktopClaude);
+    if (there.err.ok()) return there;
+  }
+  return onPath;
+}
 
 bool permissionDenied(const Error& err) {
   return textHasAny(err, {"eacces", "eperm", "permission denied", "access is denied"});
@@ -128,19 +181,19 @@ Error Install(const std::function<void(const std::string&)>& progress) {
                    " and run the installer again");
     }
   }
-  if (pathx::LookPath("claude").err) {
+  if (findCLI().err) {
     progress("Installing Claude Code CLI…");
     Result<std::string> npm = pathx::LookPath("npm");
     if (npm.err) return Error("npm not found; Node.js 20+ is required");
     if (Error err = installClaudeCLI(npm.value)) return err;
     pathx::Refresh();
-    if (pathx::LookPath("claude").err) {
+    if (findCLI().err) {
       return Error("claude CLI is not on PATH yet. Close this installer and run it again");
     }
   }
 
   progress("Adding the Quorvex marketplace…");
-  Result<std::string> claude = pathx::LookPath("claude");
+  Result<std::string> claude = findCLI();
   if (claude.err) return claude.err;
   Error err = run::Run(claude.value, {"plugin", "marketplace", "add", kMarketplace});
   if (err && !run::AlreadyPresent(err)) return err;

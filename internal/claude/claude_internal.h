@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/base/error.h"
+#include "internal/pathx/pathx.h"
 
 namespace quorvex::claude {
 
@@ -26,5 +27,20 @@ bool permissionDenied(const Error& err);
 bool unknownOption(const Error& err);
 // Whether an argument is exactly "--prefix".
 bool hasPrefixFlag(const std::vector<std::string>& args);
+
+// The Claude Code CLI: the first "claude" on the search path that is not Claude Desktop's
+// (isDesktopClaude), else one in the folder where npm links the commands of a per-user
+// install (npmBinDir of userNPMPrefix's folder); the search path's error when neither is
+// there.
+Result<std::string> findCLI();
+// Whether a program found for "claude" is Claude Desktop's rather than the CLI: it sits in
+// one of the desktop app's program folders (on Windows its Claude.exe answers to "claude",
+// since file names ignore case there), or it is an app execution alias of the Claude app
+// package (desktopAlias).
+bool isDesktopClaude(const std::string& path);
+// Whether an app execution alias stands for the Claude app package: its package family is
+// Claude's, or its data cannot be read (no CLI is ever such an alias; running the desktop app
+// in its place would hang the installation). A path that is no alias: false.
+bool desktopAlias(const pathx::AliasInfo& alias);
 
 }  // namespace quorvex::claude

@@ -36,7 +36,8 @@ class ClaudeTest : public ::testing::Test, public testutil::FakeMachine {
  protected:
   void SetUp() override { testutil::MakeDirs(pathx::homeDir()); }
   // A fake npm: `root -g` prints `root`; `install` logs, prints `out`, exits with `code` and,
-  // on success, drops a claude launcher into the --prefix bin directory (if any).
+  // on success, drops a claude launcher (logging its calls) where the real npm links the
+  // commands of a --prefix install: into the prefix itself on Windows, its bin elsewhere.
   void FakeNPM(const std::string& root, const std::string& out = "", int code = 0) {
     FakeTool npm = Cmd(Answering(log()));
     npm.answers[0] = FakeAnswer::When(1, "root").Out(root + "\n");
@@ -44,7 +45,7 @@ class ClaudeTest : public ::testing::Test, public testutil::FakeMachine {
       npm.answers.push_back(
           FakeAnswer::When(3, "--prefix")
               .Out(out)
-              .Install(std::string("{4}") + pathx::kSep + "bin", "claude", Cmd(FakeTool())));
+              .Install(pathx::kSep == '\\' ? "{4}" : "{4}/bin", "claude", Cmd(Answering(log()))));
     }
     npm.answers.push_back(FakeAnswer().Out(out).Code(code));
     WriteFakeTool(bin(), "npm", npm);
@@ -202,10 +203,86 @@ TEST_F(ClaudeTest, UserPrefixInstallMakesClaudeReachable) {
   WriteFakeTool(bin(), "git", Answering(log()));
   testutil::WriteFile(Join("file"), "x");
   FakeNPM(Join("file/root"));
-  // The fake launcher lands in HOME/.local/bin, which Refresh puts on PATH.
+  // The launcher lands where npm puts it (HOME\.local on Windows, which no search path
+  // names; HOME/.local/bin elsewhere, which Refresh puts on PATH), and it is the one that runs.
+  Error err = Install();
+  EXPECT_TRUE(err.ok()) << err.text();
+  const Lines installs = {
+      "npm\troot\t-g", "npm\tinstall\t-g\t--prefix\t" + Prefix() + "\t@anthropic-ai/claude-code"};
+  EXPECT_EQ(ReadLines(log()), (Lines{installs[0], installs[1], kMarketplaceAdd, kPluginUser}));
+
+  // The next run finds that install and runs no npm.
+  std::filesystem::remove(U8(log()));
   EXPECT_TRUE(Install().ok());
-  EXPECT_EQ(ReadLines(log()), (Lines{"npm\troot\t-g", "npm\tinstall\t-g\t--prefix\t" + Prefix() +
-                                                          "\t@anthropic-ai/claude-code"}));
+  EXPECT_EQ(ReadLines(log()), (Lines{kMarketplaceAdd, kPluginUser}));
+}
+
+// Claude Desktop's program, where its installer puts it, and its own call log: "Claude.exe"
+// on Windows, where a look-up of "claude" matches it since file names ignore case.
+std::string DesktopClaude(const testutil::FakeMachine& m, const std::string& log) {
+  return WriteFakeTool(m.Local("Programs/Claude"), pathx::kSep == '\\' ? "Claude" : "claude",
+                       Answering(log));
+}
+
+TEST_F(ClaudeTest, ClaudeDesktopIsNeverTheCLI) {
+  const std::string desktopLog = Join("desktop-log");
+  DesktopClaude(*this, desktopLog);
+  WriteFakeTool(bin(), "git", Answering(log()));
+  // The desktop alone: the CLI is installed, then run.
+  testutil::WriteFile(Join("file"), "x");
+  FakeNPM(Join("file/root"));
+  Error err = Install();
+  EXPECT_TRUE(err.ok()) << err.text();
+  EXPECT_EQ(ReadLines(log()),
+            (Lines{"npm\troot\t-g",
+                   "npm\tinstall\t-g\t--prefix\t" + Prefix() + "\t@anthropic-ai/claude-code",
+                   kMarketplaceAdd, kPluginUser}));
+  EXPECT_EQ(progress_[0], "Installing Claude Code CLI…");
+
+  // A CLI later on the path than the desktop's folder, which Refresh puts first.
+  std::filesystem::remove_all(U8(Prefix()));
+  std::filesystem::remove(U8(log()));
+  WriteFakeTool(bin(), "claude", Cmd(Answering(log())));
+  EXPECT_TRUE(Install().ok());
+  EXPECT_EQ(ReadLines(log()), (Lines{kMarketplaceAdd, kPluginUser}));
+  EXPECT_EQ(ReadLines(desktopLog), Lines{}) << "the desktop app must never run";
+}
+
+TEST_F(ClaudeTest, DesktopLocations) {
+  const std::string exe = pathx::kSep == '\\' ? "Claude.exe" : "claude";
+  struct Case {
+    std::string path;
+    bool desktop;
+  } cases[] = {
+      {Local("Programs/Claude/" + exe), true},
+      {Local("Programs/claude-desktop/" + exe), true},
+      {Local("Programs/claude/claude.cmd"), true},
+      {pathx::Join({env::Get("ProgramFiles"), "Claude", exe}), true},
+      {Local("AnthropicClaude/claude.exe"), true},
+      {Local("AnthropicClaude/app-0.9.3/claude.exe"), true},
+      {Local("AnthropicClaude/other/claude.exe"), false},
+      {Local("Programs/ClaudeCode/claude.exe"), false},
+      {Local("Programs/Claude/sub/claude.exe"), false},
+      {pathx::Join({pathx::homeDir(), ".local", "bin", "claude.exe"}), false},
+      {Join("env-APPDATA/npm/claude.cmd"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isDesktopClaude(c.path), c.desktop) << c.path;
+
+  // The folders follow the variables.
+  env().Unset("LOCALAPPDATA");
+  EXPECT_FALSE(isDesktopClaude(Local("Programs/Claude/" + exe)));
+}
+
+TEST(ClaudeDesktopAlias, ThePackageDecides) {
+  const auto alias = [](std::string package) {
+    return pathx::AliasInfo{true, pathx::AppAlias{package, package + "!App", "C:\\x\\y.exe"}};
+  };
+  EXPECT_FALSE(desktopAlias({}));
+  EXPECT_TRUE(desktopAlias({true, std::nullopt}));  // unreadable: never run it as the CLI
+  EXPECT_TRUE(desktopAlias(alias("Claude_pzs8sxrjxfjjc")));
+  EXPECT_TRUE(desktopAlias(alias("claude_pzs8sxrjxfjjc")));
+  EXPECT_FALSE(desktopAlias(alias("Microsoft.DesktopAppInstaller_8wekyb3d8bbwe")));
+  EXPECT_FALSE(desktopAlias(alias("ClaudeCode_1")));
 }
 
 TEST_F(ClaudeTest, UserNPMPrefix) {

@@ -1,4 +1,4 @@
-// The two file-system steps of the writability probe, per platform.
+// The file-system steps of the writability probe, and where npm puts commands, per platform.
 #pragma once
 
 #include <string>
@@ -14,5 +14,8 @@ Error makeDirs(const std::string& dir);
 Error createNew(const std::string& path);
 // Deletes a file; errors are ignored.
 void removeFile(const std::string& path);
+// The folder `npm install -g --prefix P` links a package's commands into: P itself on Windows
+// (P\claude.cmd), P/bin elsewhere.
+std::string npmBinDir(const std::string& prefix);
 
 }  // namespace quorvex::claude

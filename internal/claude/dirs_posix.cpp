@@ -32,4 +32,8 @@ void removeFile(const std::string& path) {
   ::unlink(path.c_str());
 }
 
+std::string npmBinDir(const std::string& prefix) {
+  return prefix + "/bin";
+}
+
 }  // namespace quorvex::claude

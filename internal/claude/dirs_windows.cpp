@@ -48,4 +48,8 @@ void removeFile(const std::string& path) {
   DeleteFileW(Widen(path).c_str());
 }
 
+std::string npmBinDir(const std::string& prefix) {
+  return prefix;
+}
+
 }  // namespace quorvex::claude

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "internal/base/env.h"
+#include "internal/base/utf.h"
 #include "internal/pathx/pathx_internal.h"
 
 namespace quorvex::pathx {
@@ -143,6 +144,42 @@ std::vector<std::string> ProgramCandidates(std::string_view name,
   }
   for (const std::string& e : exts) out.push_back(std::string(name) + e);
   return out;
+}
+
+Reparse ReparseRule(std::optional<uint32_t> tag, uint32_t open_error) {
+  // IsReparseTagNameSurrogate: the tag's bit 29 marks a reparse point that names another
+  // place in the file system.
+  if (tag && (*tag & 0x20000000u) == 0) return Reparse::kItself;
+  if (open_error == 0) return Reparse::kTarget;
+  if (!tag && open_error == kErrorCantAccessFile) return Reparse::kItself;
+  return Reparse::kMissing;
+}
+
+std::optional<AppAlias> ParseAppExecLink(std::string_view data) {
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v |= uint32_t(uint8_t(data[at + k])) << (8 * k);
+    return v;
+  };
+  if (data.size() < 4 || u32(0) != 3) return std::nullopt;
+  std::string fields[3];
+  size_t at = 4;
+  for (std::string& f : fields) {
+    std::wstring w;
+    for (;;) {
+      if (at + 2 > data.size()) return std::nullopt;  // a string without its end
+      const wchar_t unit = wchar_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
+      at += 2;
+      if (unit == 0) break;
+      w += unit;
+    }
+    f = Narrow(w);
+  }
+  return AppAlias{std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
+}
+
+Result<std::string> LookPath(std::string_view name) {
+  return LookPath(name, nullptr);
 }
 
 std::vector<std::string> extraDirs(const std::string& home) {

@@ -38,11 +38,29 @@ std::string homeDir() {
   return env::Get("HOME");
 }
 
-Result<std::string> LookPath(std::string_view name) {
+FileStat StatFollow(const std::string& path) {
+  struct stat st;
+  if (path.empty()) return {ENOENT, false, 0};
+  if (::stat(path.c_str(), &st) != 0) return {errno, false, 0};
+  return {0, S_ISDIR(st.st_mode),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool SamePath(std::string_view a, std::string_view b) {
+  return CleanPosix(a) == CleanPosix(b);
+}
+
+AliasInfo ReadAppAlias(const std::string&) {
+  return {};
+}
+
+Result<std::string> LookPath(std::string_view name,
+                             const std::function<bool(const std::string&)>& skip) {
   const std::string file(name);
   const std::string prefix = "exec: \"" + file + "\"";
   if (file.find(kSep) != std::string::npos) {
     if (int e = checkExecutable(file); e != 0) return {{}, SysError(e, prefix)};
+    if (skip && skip(file)) return {{}, SysError(ENOENT, prefix)};
     return {file, {}};
   }
   if (!file.empty()) {
@@ -57,7 +75,7 @@ Result<std::string> LookPath(std::string_view name) {
       // program.
       if (dir.empty() || dir.front() != kSep) continue;
       std::string candidate = Join({dir, file});
-      if (checkExecutable(candidate) == 0) return {candidate, {}};
+      if (checkExecutable(candidate) == 0 && !(skip && skip(candidate))) return {candidate, {}};
     }
   }
   return {{}, Error(prefix + ": executable file not found in $PATH", ENOENT)};

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,6 +73,32 @@ TEST_F(LookPathTest, MissingAndEmptyNames) {
   env_.Set("PATH", a_);
   EXPECT_EQ(LookPath("nosuch").err.text(), "exec: \"nosuch\": executable file not found in $PATH");
   EXPECT_EQ(LookPath("").err.text(), "exec: \"\": executable file not found in $PATH");
+}
+
+TEST_F(LookPathTest, SkippedProgramsArePassedOver) {
+  WriteScript(a_, "claude", "exit 0\n");
+  WriteScript(b_, "claude", "exit 0\n");
+  env_.Set("PATH", a_ + ":" + b_);
+  const auto inA = [this](const std::string& p) { return p.starts_with(a_ + "/"); };
+  EXPECT_EQ(LookPath("claude", inA).value, b_ + "/claude");
+  EXPECT_EQ(LookPath(a_ + "/claude", inA).err.text(),
+            "exec: \"" + a_ + "/claude\": No such file or directory");
+  EXPECT_EQ(LookPath(b_ + "/claude", inA).value, b_ + "/claude");
+}
+
+TEST(FileRulesPosix, StatFollowSamePathAndNoAliases) {
+  TempDir dir;
+  WriteFile(dir.Join("f"), "x");
+  ASSERT_EQ(symlink(dir.Join("f").c_str(), dir.Join("link").c_str()), 0);
+  ASSERT_EQ(symlink(dir.Join("none").c_str(), dir.Join("dangling").c_str()), 0);
+  EXPECT_EQ(StatFollow(dir.Join("link")).err, 0);
+  EXPECT_FALSE(StatFollow(dir.Join("link")).dir);
+  EXPECT_TRUE(StatFollow(dir.path()).dir);
+  EXPECT_EQ(StatFollow(dir.Join("dangling")).err, ENOENT);
+  EXPECT_EQ(StatFollow("").err, ENOENT);
+  EXPECT_FALSE(ReadAppAlias(dir.Join("f")).alias);
+  EXPECT_TRUE(SamePath("/a/b/../c/", "/a/c"));
+  EXPECT_FALSE(SamePath("/a/C", "/a/c"));  // letter case counts here
 }
 
 // Every variable Refresh reads points into a temp dir, and the working directory is an empty

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvex::pathx {
 namespace {
@@ -95,6 +96,67 @@ TEST(LookPathRulesTest, CandidatesInOrder) {
   // An extension Windows would not run is never tried as is.
   EXPECT_EQ(ProgramCandidates("tool.js", {".exe"}), (V{"tool.js.exe"}));
   EXPECT_EQ(ProgramCandidates(".exe", {".exe"}), (V{".exe.exe"}));
+}
+
+TEST(ReparseRuleTest, OnlyNameSurrogatesAreFollowed) {
+  constexpr uint32_t kDenied = 5, kNotFound = 2;
+  constexpr uint32_t kCloudFile = 0x9000601A, kDedup = 0x80000013;
+  struct Case {
+    std::optional<uint32_t> tag;
+    uint32_t open_error;
+    Reparse want;
+  } cases[] = {
+      // An alias (winget.exe in WindowsApps) cannot be opened through: it is the program.
+      {kReparseTagAppExecLink, kErrorCantAccessFile, Reparse::kItself},
+      {kReparseTagAppExecLink, 0, Reparse::kItself},
+      {kCloudFile, kDenied, Reparse::kItself},
+      {kDedup, 0, Reparse::kItself},
+      {kReparseTagSymlink, 0, Reparse::kTarget},
+      {kReparseTagSymlink, kNotFound, Reparse::kMissing},  // a link leading nowhere
+      {kReparseTagMountPoint, 0, Reparse::kTarget},
+      {kReparseTagMountPoint, kDenied, Reparse::kMissing},
+      // Without the tag, the open's answer decides.
+      {std::nullopt, 0, Reparse::kTarget},
+      {std::nullopt, kErrorCantAccessFile, Reparse::kItself},
+      {std::nullopt, kNotFound, Reparse::kMissing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReparseRule(c.tag, c.open_error), c.want)
+        << std::hex << c.tag.value_or(0) << " " << std::dec << c.open_error;
+  }
+}
+
+// An alias's reparse data as Windows writes it: version 3, then NUL-ended UTF-16 strings.
+std::string AliasData(uint32_t version, const std::vector<std::u16string>& fields) {
+  std::string out;
+  for (int k = 0; k < 4; ++k) out += static_cast<char>((version >> (8 * k)) & 0xFF);
+  for (const std::u16string& f : fields) {
+    for (char16_t u : f) {
+      out += static_cast<char>(u & 0xFF);
+      out += static_cast<char>(u >> 8);
+    }
+    out += std::string(2, '\0');
+  }
+  return out;
+}
+
+TEST(AppAliasTest, ParsesTheAliasData) {
+  const std::string data = AliasData(
+      3, {u"Claude_pzs8sxrjxfjjc", u"Claude_pzs8sxrjxfjjc!Claude",
+          u"C:\\Program Files\\WindowsApps\\Claude_1.0_x64__pzs8sxrjxfjjc\\Zo\u00eb.exe", u"0"});
+  std::optional<AppAlias> a = ParseAppExecLink(data);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->package, "Claude_pzs8sxrjxfjjc");
+  EXPECT_EQ(a->app, "Claude_pzs8sxrjxfjjc!Claude");
+  EXPECT_EQ(a->target,
+            "C:\\Program Files\\WindowsApps\\Claude_1.0_x64__pzs8sxrjxfjjc\\Zo\xC3\xAB.exe");
+
+  EXPECT_FALSE(ParseAppExecLink(""));
+  EXPECT_FALSE(ParseAppExecLink(AliasData(2, {u"a", u"b", u"c"})));
+  EXPECT_FALSE(ParseAppExecLink(AliasData(3, {u"a", u"b"})));  // the target is missing
+  const std::string three = AliasData(3, {u"a", u"b", u"c"});
+  EXPECT_FALSE(ParseAppExecLink(three.substr(0, three.size() - 1)));  // the target's end cut off
+  EXPECT_TRUE(ParseAppExecLink(three));  // what may follow the target is not read
 }
 
 TEST(JoinTest, SkipsEmptyElementsAndCleans) {

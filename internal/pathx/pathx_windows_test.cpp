@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -59,9 +60,79 @@ TEST_F(LookPathTest, FirstRegularFileInPathOrderWithPathExt) {
   EXPECT_TRUE(LookPath("npm").err.ok());
 
   env_.Set("PATHEXT", ".CMD;.EXE");
-  EXPECT_EQ(LookPath("both").value, b_ + "\\both.CMD");
+  EXPECT_EQ(LookPath("both").value, b_ + "\\both.cmd");
   env_.Set("PATHEXT", ".EXE");
   EXPECT_EQ(LookPath("npm").err.text(), "exec: \"npm\": executable file not found in $PATH");
+}
+
+TEST_F(LookPathTest, FoundFileKeepsItsOwnSpelling) {
+  // Windows' own PATHEXT is upper case; what the look-up gives is written into
+  // configurations, so it names the file as the file system does.
+  WriteFile(b_ + "\\npx.cmd", "@echo off\n");
+  WriteFile(b_ + "\\Claude.exe", "MZ");
+  env_.Set("PATH", b_);
+  env_.Set("PATHEXT", ".COM;.EXE;.BAT;.CMD");
+  EXPECT_EQ(LookPath("npx").value, b_ + "\\npx.cmd");
+  EXPECT_EQ(LookPath("NPX.CMD").value, b_ + "\\npx.cmd");
+  EXPECT_EQ(LookPath("claude").value, b_ + "\\Claude.exe");
+  EXPECT_EQ(LookPath(b_ + "\\NPX").value, b_ + "\\npx.cmd");
+}
+
+TEST_F(LookPathTest, SkippedProgramsArePassedOver) {
+  WriteFile(a_ + "\\Claude.exe", "MZ");
+  WriteFile(a_ + "\\claude.cmd", "@echo off\n");
+  WriteFile(b_ + "\\claude.cmd", "@echo off\n");
+  env_.Set("PATH", a_ + ";" + b_);
+  const auto exe = [](const std::string& p) { return p.ends_with(".exe"); };
+  const auto inA = [this](const std::string& p) { return p.starts_with(a_ + "\\"); };
+  EXPECT_EQ(LookPath("claude", nullptr).value, a_ + "\\Claude.exe");
+  EXPECT_EQ(LookPath("claude", exe).value, a_ + "\\claude.cmd");
+  EXPECT_EQ(LookPath("claude", inA).value, b_ + "\\claude.cmd");
+  EXPECT_EQ(LookPath("claude", [](const std::string&) { return true; }).err.text(),
+            "exec: \"claude\": executable file not found in $PATH");
+}
+
+// A symbolic link, or false where the system makes none (no privilege, or Wine).
+bool makeLink(const std::string& link, const std::string& target) {
+  CreateSymbolicLinkW(Widen(link).c_str(), Widen(target).c_str(),
+                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD a = GetFileAttributesW(Widen(link).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+TEST_F(LookPathTest, SymbolicLinksAreFollowed) {
+  WriteFile(a_ + "\\real.exe", "MZ");
+  MakeDirs(a_ + "\\folder");
+  if (!makeLink(b_ + "\\tool.exe", a_ + "\\real.exe") ||
+      !makeLink(b_ + "\\gone.exe", a_ + "\\missing.exe") ||
+      !makeLink(b_ + "\\dir.exe", a_ + "\\folder")) {
+    GTEST_SKIP() << "this system makes no symbolic links for us";
+  }
+  env_.Set("PATH", b_);
+  EXPECT_EQ(LookPath("tool").value, b_ + "\\tool.exe");
+  EXPECT_TRUE(LookPath("gone").err);
+  EXPECT_TRUE(LookPath("dir").err);
+  EXPECT_EQ(StatFollow(b_ + "\\gone.exe").err, ENOENT);
+}
+
+TEST(StatFollowWindows, FilesFoldersAndNothing) {
+  TempDir dir;
+  WriteFile(dir.Join("f.txt"), "x");
+  EXPECT_EQ(StatFollow(dir.Join("f.txt")).err, 0);
+  EXPECT_FALSE(StatFollow(dir.Join("f.txt")).dir);
+  EXPECT_NE(StatFollow(dir.Join("f.txt")).mtime, 0);
+  EXPECT_TRUE(StatFollow(dir.path()).dir);
+  EXPECT_EQ(StatFollow(dir.Join("none")).err, ENOENT);
+  EXPECT_EQ(StatFollow("").err, ENOENT);
+  EXPECT_FALSE(ReadAppAlias(dir.Join("f.txt")).alias);
+}
+
+TEST(SamePathWindows, LetterCaseAndSeparatorsDoNotCount) {
+  EXPECT_TRUE(SamePath("C:\\Users\\Zo\xC3\xAB\\AppData\\Local\\Programs\\Claude",
+                       "c:/users/ZO\xC3\x8B/appdata/local/programs/claude/"));
+  EXPECT_TRUE(SamePath("C:\\a\\..\\b", "C:\\B"));
+  EXPECT_FALSE(SamePath("C:\\a", "C:\\a b"));
+  EXPECT_FALSE(SamePath("", "C:\\a"));
 }
 
 TEST_F(LookPathTest, WorkingDirectoryNeverSuppliesAProgram) {

@@ -318,6 +318,35 @@ TEST_F(ClaudeInstallTest, EachDesktopFileOnItsOwn) {
   EXPECT_TRUE(claudeDesktopOnly);
 }
 
+// A packaged Claude reads the roaming file until its own copy exists; the copy then hides
+// it, so a new copy starts from the user's servers there. An existing copy is the app's own.
+TEST_F(ClaudeInstallTest, NewPackageFileStartsFromTheRoamingFile) {
+  const std::string roaming = Join("env-APPDATA/Claude/claude_desktop_config.json");
+  const std::string mine = "{\"mcpServers\": {\"mine\": {\"command\": \"my-server\"}}}\n";
+  testutil::WriteFile(roaming, mine);
+  testutil::MakeDirs(Local("Packages/Claude_a"));
+  testutil::WriteFile(desktopFile("Claude_b"), "{\"theme\": \"dark\"}");
+  ClaudeCLI(0);
+  ASSERT_TRUE(installClaude(Collect()).ok());
+  auto a = nlohmann::json::parse(testutil::ReadFile(desktopFile("Claude_a")));
+  EXPECT_EQ(a["mcpServers"]["mine"]["command"], "my-server");
+  EXPECT_TRUE(a["mcpServers"].contains("quorvex"));
+  auto b = nlohmann::json::parse(testutil::ReadFile(desktopFile("Claude_b")));
+  EXPECT_EQ(b["theme"], "dark");
+  EXPECT_FALSE(b["mcpServers"].contains("mine"));
+  EXPECT_TRUE(b["mcpServers"].contains("quorvex"));
+  EXPECT_EQ(testutil::ReadFile(roaming), mine)
+      << "no classic install: the roaming file is the user's";
+
+  // A roaming file that is not JSON is not copied over, and nothing hides it.
+  testutil::RemoveFile(desktopFile("Claude_a"));
+  testutil::WriteFile(roaming, "{oops");
+  progress_.clear();
+  ASSERT_TRUE(installClaude(Collect()).ok());
+  EXPECT_EQ(progress_[1].rfind("Claude Desktop chat: " + roaming + ": ", 0), 0u) << progress_[1];
+  EXPECT_FALSE(testutil::Exists(desktopFile("Claude_a")));
+}
+
 TEST_F(ClaudeInstallTest, DesktopSkippedWithoutNpx) {
   std::filesystem::remove(FsPath(npx_));
   testutil::MakeDirs(Local("Packages/Claude_a"));

@@ -15,6 +15,11 @@ namespace {
 constexpr const char* kClaudeApp = "shell:AppsFolder\\Claude_pzs8sxrjxfjjc!Claude";
 constexpr const char* kConfigName = "claude_desktop_config.json";
 
+// The classic install's file, in the user's roaming folder.
+std::string roamingConfig() {
+  return pathx::Join({config::RoamingDir(), "Claude", kConfigName});
+}
+
 }  // namespace
 
 std::atomic<bool> claudeDesktopOnly{false};
@@ -40,7 +45,7 @@ std::vector<std::string> claudeDesktopConfigs() {
     }
   }
   if (classicClaudeDesktop()) {
-    paths.push_back(pathx::Join({config::RoamingDir(), "Claude", kConfigName}));
+    paths.push_back(roamingConfig());
   }
   return paths;
 }
@@ -56,9 +61,13 @@ bool configureClaudeDesktop(const Progress& progress) {
   progress("Configuring Claude Desktop chat…");
   ServerCommand entry = claudeDesktopEntry(npx.value);
   if (!entry.warning.empty()) progress("Claude Desktop chat: " + entry.warning);
+  // A package's own file, once it exists, hides the roaming one from the packaged app, which
+  // reads the roaming file through until then: a new one starts from the user's servers.
+  const std::string roaming = roamingConfig();
   bool wrote = false;
   for (const std::string& path : paths) {
-    if (Error err = mcp::UpsertClaudeDesktop(path, entry.command, entry.args)) {
+    const std::string seed = path == roaming ? std::string() : roaming;
+    if (Error err = mcp::UpsertClaudeDesktop(path, entry.command, entry.args, seed)) {
       progress("Claude Desktop chat: " + err.text());
       continue;
     }

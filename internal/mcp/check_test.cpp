@@ -4,12 +4,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
 #include "internal/base/testutil_process.h"
+#include "internal/mcp/mcp.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/piped.h"
 
@@ -136,6 +140,45 @@ TEST_F(CheckTest, StderrCutInsideACharacterEndsBeforeIt) {
   const std::string text = CheckServer(nullptr).err.text();
   EXPECT_EQ(text.substr(0, text.find('\n')), kept);
   EXPECT_EQ(text.substr(text.rfind('\n') + 1), kept);
+}
+
+// A server that says why on stderr and exits at once: its line reaches the error whichever
+// the reader sees first, the end of stdout, the exit or the line, also on a busy machine.
+TEST_F(CheckTest, LineOfAServerThatExitsAtOnceIsKept) {
+  const std::string said = "quorvex-mcp: the wallet store is locked";
+  testutil::FakeTool npx;
+  npx.answers.push_back(testutil::FakeAnswer().Err(said + "\n").Code(3));
+  npx.cmd = true;
+  testutil::WriteFakeTool(bin(), "npx", npx);
+
+  // The child is gone before anything is read: its stdout has ended and it has exited.
+  run::Piped p;
+  run::Cmd cmd = run::Command(pathx::LookPath("npx").value, ServerArgs());
+  ASSERT_TRUE(p.Start(cmd).ok());
+  for (int i = 0; i < 3000 && Running(p.pid()); ++i) std::this_thread::sleep_for(5ms);
+  std::string out;
+  EXPECT_EQ(p.Read(out, run::Piped::Clock::now() + 10s).value, run::Piped::Got::kEnd);
+  EXPECT_EQ(p.End(1s).text(), "exit status 3");
+  EXPECT_EQ(withoutCR(p.errOutput()), said + "\n");
+
+  // The whole check, with every core kept busy beside it.
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+    busy.emplace_back([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  for (int run = 0; run < 4; ++run) {
+    // Whether its input or its output was found closed first is the machine's choice.
+    const std::string text = withoutCR(CheckServer(nullptr).err.text());
+    EXPECT_EQ(text.substr(0, text.find('\n')), said) << "run " << run << ": " << text;
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), said) << "run " << run << ": " << text;
+    EXPECT_NE(text.find(" (exit status 3)\n"), std::string::npos) << text;
+  }
+  stop = true;
+  for (std::thread& t : busy) t.join();
 }
 
 TEST_F(CheckTest, NoNpxOrNoProgram) {

@@ -2,20 +2,69 @@
 // winioctl.h needs the declarations of windows.h first.
 #include <winioctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "internal/base/tempfiles.h"
 #include "internal/base/utf.h"
 #include "internal/base/win32.h"
 #include "internal/mcp/file.h"
+#include "internal/mcp/file_windows.h"
 
 namespace quorvex::mcp {
 
+namespace winfile {
 namespace {
+
+std::atomic<std::chrono::milliseconds::rep> heldWaitMs{kHeldWait.count()};
+std::atomic<ReplaceCall> replaceCall{nullptr};
+std::atomic<MoveCall> moveCall{nullptr};
+
+}  // namespace
+
+bool heldForAMoment(DWORD code, DWORD attrs) {
+  switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    // ReplaceFileW's word for a target it could not move aside; both files keep their names.
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+      return true;
+    case ERROR_ACCESS_DENIED:
+      // Also what a rename over a file held without delete sharing gives, and a file that
+      // another program is deleting while it still has it open.
+      return attrs == INVALID_FILE_ATTRIBUTES ||
+             (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    default:
+      return false;
+  }
+}
+
+AfterReplace afterReplace(DWORD code, bool targetThere, bool backupThere) {
+  if (code == 0) return AfterReplace::kDone;
+  if (targetThere) return AfterReplace::kFailed;
+  return backupThere ? AfterReplace::kMend : AfterReplace::kFinish;
+}
+
+void SetHeldWaitForTest(std::chrono::milliseconds wait) {
+  heldWaitMs = wait.count();
+}
+
+void SetCallsForTest(ReplaceCall replace, MoveCall move) {
+  replaceCall = replace;
+  moveCall = move;
+}
+
+}  // namespace winfile
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -146,15 +195,17 @@ Error writeAll(HANDLE h, std::string_view data) {
   return Error();
 }
 
-// A name for the temporary file beside the target that no other writer picks at the same
-// moment: the process id tells processes apart, the counter calls within one process.
-std::string tempName(const std::string& target) {
+// A name for a file of ours beside the target ("tmp" for the new content, "old" for the old
+// one moved aside) that no other writer picks at the same moment: the process id tells
+// processes apart, the counter calls within one process.
+std::string tempName(const std::string& target, const char* kind) {
   static std::atomic<unsigned> counter{0};
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  return joinPath(dirOf(target),
-                  "." + baseOf(target) + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-                      std::to_string(counter++) + "-" + std::to_string(now.QuadPart % 1000000));
+  return joinPath(dirOf(target), "." + baseOf(target) + "." + kind + "-" +
+                                     std::to_string(GetCurrentProcessId()) + "-" +
+                                     std::to_string(counter++) + "-" +
+                                     std::to_string(now.QuadPart % 1000000));
 }
 
 // The temporary file: created exclusively, removed unless Keep() was called, and entered in
@@ -171,7 +222,7 @@ class TempFile {
 
   Error Create(const std::string& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = tempName(target);
+      std::string name = tempName(target, "tmp");
       if (Error err = entry_.Begin(name); err) return err;
       // Shared for deletion so that the registry can remove it while it is open.
       handle.reset(CreateFileW(Widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
@@ -215,33 +266,112 @@ std::wstring fullPath(const std::string& path) {
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Not every ReplaceFileW carries the attributes over, and a rename never does; where they
+// are already right this changes nothing.
+void keepAttributes(const std::wstring& path, DWORD oldAttrs) {
+  DWORD now = GetFileAttributesW(path.c_str());
+  if (now != INVALID_FILE_ATTRIBUTES && (now & kKeptAttributes) != (oldAttrs & kKeptAttributes)) {
+    SetFileAttributesW(path.c_str(), (now & ~kKeptAttributes) | (oldAttrs & kKeptAttributes));
+  }
+}
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The system calls that put content in place, or the tests' stand-ins; 0 or the error.
+DWORD replaceNow(const std::wstring& target, const std::wstring& from, const std::wstring& backup) {
+  winfile::ReplaceCall call = winfile::replaceCall.load();
+  const BOOL ok = call != nullptr ? call(target.c_str(), from.c_str(), backup.c_str())
+                                  : ReplaceFileW(target.c_str(), from.c_str(), backup.c_str(),
+                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+  return ok ? 0 : GetLastError();
+}
+DWORD moveNow(const std::wstring& from, const std::wstring& to) {
+  winfile::MoveCall call = winfile::moveCall.load();
+  const BOOL ok = call != nullptr ? call(from.c_str(), to.c_str())
+                                  : MoveFileExW(from.c_str(), to.c_str(),
+                                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return ok ? 0 : GetLastError();
+}
+
+Clock::time_point heldDeadline() {
+  return Clock::now() + std::chrono::milliseconds(winfile::heldWaitMs.load());
+}
+
+// Runs `step` (0 or a Win32 error) until it succeeds, fails in a way that waiting does not
+// mend, or the deadline has passed, pausing a little longer each time; 0 or the last error.
+// `attrs` are the attributes of the file the step works on.
+template <typename Step>
+DWORD untilLetGo(Step step, DWORD attrs, Clock::time_point deadline) {
+  std::chrono::milliseconds pause(10);
+  for (;;) {
+    const DWORD code = step();
+    const Clock::time_point now = Clock::now();
+    if (code == 0 || !winfile::heldForAMoment(code, attrs) || now >= deadline) return code;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(250));
+  }
+}
+
 // Puts the temporary file in the target's place. ReplaceFileW keeps what belongs to the
 // target rather than to its content (access lists, attributes, creation time); a target
 // that did not exist is simply renamed to. Full paths: some implementations of ReplaceFileW
 // (Wine's) refuse a bare file name.
-Error moveIntoPlace(TempFile& tmp, const std::string& target, DWORD oldAttrs) {
-  std::wstring from = fullPath(tmp.path), to = fullPath(target);
-  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+//
+// The old content is moved aside under a name of ours rather than one the system picks, so
+// that a replacement that stops half-way leaves it where it can be found. From there on a
+// content is removed only once the other one has the target's name: whatever fails, the
+// path holds the old or the new content, or both files are kept and named in the error.
+Error moveIntoPlace(TempFile& tmp, const std::string& target, DWORD oldAttrs,
+                    Clock::time_point deadline) {
+  const std::wstring from = fullPath(tmp.path), to = fullPath(target);
+  auto move = [](const std::wstring& a, const std::wstring& b, DWORD attrs) {
+    return untilLetGo([&] { return moveNow(a, b); }, attrs, heldDeadline());
+  };
   if (oldAttrs == INVALID_FILE_ATTRIBUTES) {
-    return MoveFileExW(from.c_str(), to.c_str(), kMove) ? Error() : LastError();
+    const DWORD code = untilLetGo([&] { return moveNow(from, to); }, oldAttrs, deadline);
+    return code == 0 ? Error() : Win32Error(code);
   }
-  if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
-    // Not every ReplaceFileW carries the attributes over; where it did, this changes nothing.
-    DWORD now = GetFileAttributesW(to.c_str());
-    if (now != INVALID_FILE_ATTRIBUTES && (now & kKeptAttributes) != (oldAttrs & kKeptAttributes)) {
-      SetFileAttributesW(to.c_str(), (now & ~kKeptAttributes) | (oldAttrs & kKeptAttributes));
-    }
+  const std::string backupName = tempName(target, "old");
+  const std::wstring backup = fullPath(backupName);
+  auto dropBackup = [&] {
+    // Only the old content, which the caller meant to replace; left behind it costs a stray
+    // file, never data.
+    untilLetGo([&] { return DeleteFileW(backup.c_str()) ? DWORD{0} : GetLastError(); },
+               FILE_ATTRIBUTE_NORMAL, heldDeadline());
+  };
+  const DWORD code = untilLetGo([&] { return replaceNow(to, from, backup); }, oldAttrs, deadline);
+  switch (winfile::afterReplace(code, exists(to), exists(backup))) {
+    case winfile::AfterReplace::kDone:
+      keepAttributes(to, oldAttrs);
+      dropBackup();
+      return Error();
+    case winfile::AfterReplace::kFailed:
+      return Win32Error(code);
+    case winfile::AfterReplace::kFinish:
+      if (const DWORD moved = move(from, to, INVALID_FILE_ATTRIBUTES); moved != 0) {
+        tmp.Keep();
+        return Error::Wrap("the new content is kept in " + tmp.path, Win32Error(moved));
+      }
+      keepAttributes(to, oldAttrs);
+      return Error();
+    case winfile::AfterReplace::kMend:
+      break;
+  }
+  const DWORD moved = move(from, to, INVALID_FILE_ATTRIBUTES);
+  if (moved == 0) {
+    keepAttributes(to, oldAttrs);
+    dropBackup();
     return Error();
   }
-  DWORD code = GetLastError();
-  if (code != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return Win32Error(code);
-  // The old file is already gone and the new content sits only in the temporary file: it
-  // must now take the name, and must never be removed.
-  if (MoveFileExW(from.c_str(), to.c_str(), kMove)) return Error();
-  Error err = LastError();
+  // The old content goes back; the temporary file then goes as after any failed write.
+  const DWORD back = move(backup, to, INVALID_FILE_ATTRIBUTES);
+  if (back == 0) return Win32Error(moved);
   tmp.Keep();
-  return Error::Wrap("the new content is kept in " + tmp.path, err);
+  return Error::Wrap(
+      "the former content is kept in " + backupName + " and the new content in " + tmp.path,
+      Win32Error(back));
 }
 
 }  // namespace
@@ -298,6 +428,7 @@ Error makeDirs(const std::string& dir) {
 }
 
 Error replaceFile(const std::string& path, std::string_view data) {
+  const Clock::time_point deadline = heldDeadline();
   auto [target, err] = resolveLinks(path);
   if (err) return err;
   if (err = makeDirs(dirOf(target)); err) return err;
@@ -312,9 +443,16 @@ Error replaceFile(const std::string& path, std::string_view data) {
     // The system knows about access lists and about other programs holding the file open:
     // ask it whether we may write the file and put another in its place, before anything is
     // created (a failed ReplaceFileW may leave files of its own behind).
-    UniqueHandle probe(CreateFileW(Widen(target).c_str(), GENERIC_WRITE | DELETE, kShareAll,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.valid()) return LastError("open " + target);
+    // Another program may hold it for a moment: that is waited for (up to the deadline).
+    const std::wstring wide = Widen(target);
+    const DWORD code = untilLetGo(
+        [&] {
+          UniqueHandle probe(CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+          return probe.valid() ? DWORD{0} : GetLastError();
+        },
+        attrs, deadline);
+    if (code != 0) return Win32Error(code, "open " + target);
   }
 
   std::string context = "write " + target;
@@ -323,7 +461,7 @@ Error replaceFile(const std::string& path, std::string_view data) {
   if (err = writeAll(tmp.handle.get(), data); err) return Error::Wrap(context, err);
   if (!FlushFileBuffers(tmp.handle.get())) return LastError(context);
   if (!CloseHandle(tmp.handle.release())) return LastError(context);
-  if (err = moveIntoPlace(tmp, target, attrs); err) return Error::Wrap(context, err);
+  if (err = moveIntoPlace(tmp, target, attrs, deadline); err) return Error::Wrap(context, err);
   tmp.Keep();
   return Error();
 }

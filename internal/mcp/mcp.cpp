@@ -40,10 +40,20 @@ void putEntry(json& root, std::string_view key, json entry) {
   slot = std::move(servers);
 }
 
+// The document read from `file`, the content of `path`.
+Result<json> loadFrom(const std::string& path, const FileContent& file) {
+  if (file.err) return {json::object(), file.err};
+  auto res = decode(file.data);
+  if (res.err) res.err = Error::Wrap(path, res.err);
+  return res;
+}
+
 template <typename Change>
-Error upsert(const std::string& path, Change change) {
+Error upsert(const std::string& path, const std::string& seed, Change change) {
   try {
-    auto [doc, err] = load(path);
+    FileContent file = readWhole(path);
+    auto [doc, err] =
+        file.missing && !seed.empty() ? loadFrom(seed, readWhole(seed)) : loadFrom(path, file);
     if (err) return err;
     change(doc);
     return save(path, doc);
@@ -72,11 +82,7 @@ Result<json> decode(std::string_view content) {
 }
 
 Result<json> load(const std::string& path) {
-  FileContent file = readWhole(path);
-  if (file.err) return {json::object(), file.err};
-  auto res = decode(file.data);
-  if (res.err) res.err = Error::Wrap(path, res.err);
-  return res;
+  return loadFrom(path, readWhole(path));
 }
 
 Error save(const std::string& path, const json& doc) {
@@ -124,16 +130,16 @@ std::string VSCodePath() {
 }
 
 Error UpsertCursor(const std::string& path) {
-  return upsert(path, [](json& doc) { upsertCursorDoc(doc); });
+  return upsert(path, {}, [](json& doc) { upsertCursorDoc(doc); });
 }
 
 Error UpsertVSCode(const std::string& path) {
-  return upsert(path, [](json& doc) { upsertVSCodeDoc(doc); });
+  return upsert(path, {}, [](json& doc) { upsertVSCodeDoc(doc); });
 }
 
 Error UpsertClaudeDesktop(const std::string& path, const std::string& command,
-                          const std::vector<std::string>& args) {
-  return upsert(path, [&](json& doc) { upsertClaudeDesktopDoc(doc, command, args); });
+                          const std::vector<std::string>& args, const std::string& seed) {
+  return upsert(path, seed, [&](json& doc) { upsertClaudeDesktopDoc(doc, command, args); });
 }
 
 Error UpsertClaudeDesktop(const std::string& path, const std::string& npx) {

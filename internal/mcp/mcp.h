@@ -37,8 +37,13 @@ Error UpsertCursor(const std::string& path);
 // "servers": then under "mcpServers", without "type".
 Error UpsertVSCode(const std::string& path);
 // Entry {"command": command, "args": args} under "mcpServers".
+//
+// `seed`, when given, is the file that `path` stands in for: an app package reads the user's
+// roaming file through until its own copy at `path` exists, and that copy then hides it. So
+// a `path` that does not exist yet starts from seed's content (which is not changed), rather
+// than from nothing; a seed that cannot be read or parsed fails the write as `path` would.
 Error UpsertClaudeDesktop(const std::string& path, const std::string& command,
-                          const std::vector<std::string>& args);
+                          const std::vector<std::string>& args, const std::string& seed = {});
 // The Windows form of the Claude Desktop entry: "cmd" with "/c", npx, "-y", kPackage.
 Error UpsertClaudeDesktop(const std::string& path, const std::string& npx);
 

@@ -241,6 +241,9 @@ Error Piped::End(std::chrono::milliseconds grace) {
     r = waitpid(p.pid, &status, 0);
   } while (r < 0 && errno == EINTR);
   p.reaped = true;
+  // The wait above ends when the process has exited, which may be before what it wrote last
+  // on stderr has been read; that is in the pipe now.
+  if (p.err.valid()) readInto(p.err, err_, kErrKeep);
   p.out.reset();
   p.err.reset();
   p.pidfd.reset();

@@ -18,6 +18,7 @@ namespace {
 
 using Clock = Piped::Clock;
 constexpr DWORD kBuffer = 64 * 1024;
+constexpr std::chrono::seconds kDrainLimit{2};
 
 // One overlapped read kept in flight on a pipe of ours. Its buffer and OVERLAPPED must stay
 // in place until the read has finished, so a read that outlives a deadline stays pending
@@ -91,6 +92,18 @@ DWORD msUntil(Clock::time_point deadline) {
   if (left <= Clock::duration::zero()) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
   return static_cast<DWORD>(std::min<decltype(ms)>(ms, 60'000));
+}
+
+// Takes the rest of stderr. The wait above ends as soon as the process has exited, which may
+// be before what it wrote last has been read: a read may have finished unseen, and more may
+// wait in the pipe. Everything that could write to the pipe was in the job and is gone, so
+// the pipe ends at once; the limit only guards against a writer that escaped the job.
+void drainErr(Reader& err, std::string& into, Clock::time_point deadline) {
+  while (err.Arm()) {
+    if (WaitForSingleObject(err.event.get(), msUntil(deadline)) != WAIT_OBJECT_0) return;
+    ResetEvent(err.event.get());
+    if (!err.Take(into, Piped::kErrKeep)) return;
+  }
 }
 
 }  // namespace
@@ -268,6 +281,7 @@ Error Piped::End(std::chrono::milliseconds grace) {
   const BOOL got = GetExitCodeProcess(p.process.get(), &code);
   p.ended = true;
   p.out.Stop();
+  drainErr(p.err, err_, Clock::now() + kDrainLimit);
   p.err.Stop();
   ended_ = true;
   if (!got) {

@@ -1,6 +1,8 @@
-// quorvex-smoke-probe WIDTH HEIGHT: what the smoke test of the real program needs to know
-// about its window of WIDTH x HEIGHT pixels, worked out by laying the same screens out
+// quorvex-smoke-probe WIDTH HEIGHT [SELECT.png]: what the smoke test of the real program needs
+// to know about its window of WIDTH x HEIGHT pixels, worked out by laying the same screens out
 // headlessly with the applications detected in the same environment (same HOME and PATH).
+// With SELECT.png it also writes the first screen as drawn at that size, for comparing with
+// a screenshot of the real window.
 //
 // Prints
 //   click NAME X Y                 the middle of a control: terms, install, finish
@@ -96,8 +98,8 @@ point leftInside(const tk::RectF& r, float scale) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: quorvex-smoke-probe WIDTH HEIGHT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: quorvex-smoke-probe WIDTH HEIGHT [SELECT.png]\n");
     return 2;
   }
   const int w = std::atoi(argv[1]), h = std::atoi(argv[2]);
@@ -187,6 +189,16 @@ int main(int argc, char** argv) {
     };
   };
   state("select", {[](ui::Host&) {}});
+  if (argc == 4) {
+    quorvex::Error err;
+    p.Frame([](ui::Host&) {}, [&](ui::Host&, tk::HeadlessWindow& win) {
+      err = win.surface().WritePNG(argv[3]);
+    });
+    if (err) {
+      std::fprintf(stderr, "quorvex-smoke-probe: %s\n", err.text().c_str());
+      return 1;
+    }
+  }
   state("ticked", {ticked});
   state("node", {[](ui::Host& host) { host.NodeInstalling(12, "Checking Node.js\u2026"); }});
   state("progress", {installing});

@@ -1,6 +1,6 @@
 #!/bin/sh
-# wine_smoke_test.sh SETUP PROBE FAKE MCP_SERVER ARTIFACTS: the Windows program, whole, under
-# Wine.
+# wine_smoke_test.sh SETUP PROBE FAKE MCP_SERVER ARTIFACTS MIN_SIZE: the Windows program, whole,
+# under Wine; then its first screen at 150 %.
 #
 # A fresh Wine prefix of its own; in its user's profile the traces of Cursor (~/.cursor),
 # VS Code (its program under LOCALAPPDATA) and Claude Desktop as a Store package (Packages\
@@ -13,13 +13,13 @@
 # licence tick, Install MCP and Finish with xdotool at the places the probe (PROBE, the same
 # layout code run under Wine) computes, and checks the exit status, the configuration files
 # written, the calls the fakes recorded and what the server was sent. Screenshots of the
-# screens seen are kept in ARTIFACTS. Run by ctest inside scripts/test-windows, which
+# screens seen are kept in ARTIFACTS. MIN_SIZE tells the window's enforced minimum size. Run by ctest inside scripts/test-windows, which
 # provides the X display; skipped (status 77) without one or without the tools.
 set -eu
 
-setup=$1 probe=$2 fake=$3 server=$4 art=$5
+setup=$1 probe=$2 fake=$3 server=$4 art=$5 minsize=$6
 
-for tool in wine wineboot wineserver xdotool import; do
+for tool in wine wineboot wineserver xdotool import compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
     exit 77
@@ -194,4 +194,38 @@ has "$desktop" '"quorvex"'
 has "$desktop" '"command": "cmd"'
 has "$desktop" '"/c"'
 has "$desktop" '"C:\\Program Files\\nodejs\\npx.cmd"'
-echo "PASS: $winprofile configured; screenshots in $art"
+# At 150 % (LogPixels 144, the one DPI Wine reports) the window opens at 1.5 times its size
+# in pixels, with a minimum 1.5 times as large, and draws at that scale: its first screen is,
+# pixel for pixel, what the probe draws at that size, where a 1x picture stretched would blur
+# every edge of its text and icons.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  fail "wine reg failed"
+wineserver -k >/dev/null 2>&1
+wineserver -w
+wineserver -p >/dev/null 2>&1 </dev/null
+wine "$setup" >"$work/out" 2>&1 </dev/null &
+pid=$!
+poll find_window || fail "no window appeared at 150 %"
+poll size || fail "the window has no size at 150 %"
+[ "$WIDTH" -eq 1140 ] && [ "$HEIGHT" -eq 1050 ] ||
+  fail "at 150 % the window is $WIDTH x $HEIGHT pixels, not 1140 x 1050"
+wine "$minsize" 'Quorvex Setup' >"$work/min" 2>&1 </dev/null || fail "min size: $(cat "$work/min")"
+[ "$(tr -d '\r' <"$work/min")" = "960 900" ] ||
+  fail "at 150 % the window's minimum size is not 960 x 900 but $(cat "$work/min")"
+restored() { size && [ "$WIDTH" -eq 1140 ] && [ "$HEIGHT" -eq 1050 ]; }
+poll restored || fail "the window did not take back its size: $WIDTH x $HEIGHT"
+wine "$probe" "$WIDTH" "$HEIGHT" 'C:\select-150.png' 2>&1 </dev/null | tr -d '\r' >"$probed" ||
+  fail "probe at 150 %: $(cat "$probed")"
+screen select 6-select-150
+# Pixels off by more than a trace of antialiasing, against the probe's picture.
+off=$(compare -metric AE -fuzz 3% "$art/6-select-150.png" "$drive/select-150.png" null: 2>&1) ||
+  true
+off=${off%% *}
+[ "${off%.*}" -le $((WIDTH * HEIGHT / 1000)) ] 2>/dev/null ||
+  fail "at 150 % the window differs from the probe's picture in $off pixels (a stretched picture?)"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null || true
+pid=
+
+printf 'PASS: %s configured; at 150 %% %s pixels differ from the probe; screenshots in %s\n' \
+  "$winprofile" "$off" "$art"

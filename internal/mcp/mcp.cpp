@@ -8,6 +8,7 @@
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
 #include "internal/pathx/pathx.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::mcp {
 
@@ -40,13 +41,20 @@ void putEntry(json& root, std::string_view key, json entry) {
   slot = std::move(servers);
 }
 
+// Logs the path and sizes of what it writes, never the content: the files hold tokens.
 template <typename Change>
 Error upsert(const std::string& path, Change change) {
   try {
-    auto [doc, err] = load(path);
-    if (err) return err;
+    FileContent file = readWhole(path);
+    if (file.err) return file.err;
+    auto [doc, err] = decode(file.data);
+    if (err) return Error::Wrap(path, err);
     change(doc);
-    return save(path, doc);
+    std::string data = writeJSON(doc);
+    data += '\n';
+    Error written = replaceFile(path, data);
+    runlog::FileWritten(path, !file.missing, file.data.size(), data.size(), written);
+    return written;
   } catch (const std::exception& e) {
     return Error(path + ": " + e.what());
   }

@@ -13,6 +13,11 @@
 #include "internal/run/run.h"
 
 namespace quorvex::workflow {
+
+// Visible top-level windows of the process (quiet_e2e_*_test.cpp). On Linux the runs have no
+// display at all, so a window the program tried to open would end it with status 1.
+int TopLevelWindows(int pid);
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -198,6 +203,7 @@ TEST_F(Quiet, ASecondRunWhileOneRunsIsRefused) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_FALSE(ReadLines(E2EMachine::log()).empty()) << "the first run is in its Node.js check";
+  EXPECT_EQ(TopLevelWindows(first.pid()), 0) << "no window in quiet mode";
   Ran second = Run({"--quiet", "--accept-license"});
   testutil::WriteFile(go, "");
   Ran r = Finish(first, started);

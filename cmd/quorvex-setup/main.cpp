@@ -1,8 +1,7 @@
-// Quorvex Setup: takes no arguments, prints nothing, and ends when its window is closed.
-#include "cmd/quorvex-setup/real_ops.h"
-#include "cmd/quorvex-setup/workflow.h"
-#include "internal/ui/window.h"
+// Quorvex Setup: the wizard's window, or with options an unattended installation
+// (program.h).
+#include "cmd/quorvex-setup/program.h"
 
-int main() {
-  quorvex::ui::Run(quorvex::workflow::MakeHooks(quorvex::workflow::RealOps()));
+int main(int argc, char** argv) {
+  return quorvex::workflow::Main(argc, argv);
 }

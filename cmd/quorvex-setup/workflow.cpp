@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "cmd/quorvex-setup/quiet_report.h"
 #include "internal/agents/settings.h"
 #include "internal/base/utf.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::workflow {
 namespace {
@@ -39,6 +41,19 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     out += parts[i];
   }
   return out;
+}
+
+void logDetected(std::string_view what, const std::vector<ui::Option>& opts) {
+  std::string text(what);
+  text += ":";
+  for (const ui::Option& o : opts) {
+    text += "\n" + o.Name + " (" + o.ID + "): " + (o.Found ? "found" : "not found");
+  }
+  runlog::Line(text);
+}
+
+void logOpened(std::string_view target, const Error& err) {
+  runlog::Line("open " + std::string(target) + (err ? ": " + err.text() : std::string(": done")));
 }
 
 }  // namespace
@@ -77,23 +92,30 @@ ui::Selection Workflow::remembered() const {
   return lastSelection;
 }
 
-void Workflow::onStart(ui::Host& h) {
+template <Reporter R>
+void Workflow::onStart(R& h) {
   ops_.Refresh();
-  h.Ready(optionsFrom(ops_.DetectAll()));
+  std::vector<ui::Option> opts = optionsFrom(ops_.DetectAll());
+  logDetected("detected", opts);
+  h.Ready(opts);
 }
 
 void Workflow::onRescan(ui::Host& h) {
   ops_.Refresh();
-  h.UpdateFound(optionsFrom(ops_.DetectAll()));
+  std::vector<ui::Option> opts = optionsFrom(ops_.DetectAll());
+  logDetected("detected again", opts);
+  h.UpdateFound(opts);
 }
 
-void Workflow::onInstall(const ui::Selection& sel, ui::Host& h) {
+template <Reporter R>
+void Workflow::onInstall(const ui::Selection& sel, R& h) {
   BusyGuard busy(busy_);
   if (!busy.owned()) return;
   if (sel.IDs.empty()) {
     h.Warn("Select at least one app");
     return;
   }
+  runlog::Line("install: " + join(sel.IDs, ", "));
   {
     std::lock_guard lock(lastSelectionLock);
     lastSelection = sel;
@@ -102,21 +124,26 @@ void Workflow::onInstall(const ui::Selection& sel, ui::Host& h) {
   installAgents(sel.IDs, h);
 }
 
-bool Workflow::ensureNode(ui::Host& h) {
+template <Reporter R>
+bool Workflow::ensureNode(R& h) {
   h.NodeInstalling(12, "Checking Node.js\u2026");
   ops_.Refresh();
   if (ops_.Has20()) {
+    runlog::Line("Node.js 20+ is present");
     h.NodeReady(true);
     ops_.Sleep(kNodeCardPause);
     return true;
   }
+  runlog::Line("Node.js 20+ is missing: installing it");
   h.NodeInstalling(35, "Installing Node.js 20+\u2026");
   Error err = ops_.Ensure([&h](const std::string& line) { h.NodeInstalling(65, line); });
   ops_.Refresh();
   if (err) {
+    runlog::Line("Node.js could not be installed: " + err.text());
     h.NodeFailed(err.text());
     return false;
   }
+  runlog::Line("Node.js installed");
   h.NodeReady(false);
   ops_.Sleep(kNodeCardPause);
   return true;
@@ -129,26 +156,31 @@ void Workflow::onNodeRetry(ui::Host& h) {
   ops_.Refresh();
   ops_.Sleep(kRetrySettle);
   if (!ops_.Has20()) {
+    runlog::Line("retry: Node.js 20+ is still missing");
     h.NodeFailed("Node.js 20 or later was still not found.");
     return;
   }
+  runlog::Line("retry: Node.js 20+ is present");
   h.NodeReady(true);
   ops_.Sleep(kNodeCardPause);
   installAgents(remembered().IDs, h);
 }
 
 void Workflow::onNodeSite(ui::Host& h) {
-  if (Error err = ops_.OpenPath(std::string(settings::kNodeDownload))) {
-    h.SetHint(err.text(), err.text());
-  }
+  Error err = ops_.OpenPath(std::string(settings::kNodeDownload));
+  logOpened(settings::kNodeDownload, err);
+  if (err) h.SetHint(err.text(), err.text());
 }
 
-void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
+template <Reporter R>
+void Workflow::installAgents(const std::vector<std::string>& ids, R& h) {
   h.StartInstall(ids);
   h.SetProgress(3, "Asking selected apps to quit\u2026");
+  runlog::Line("asking to quit: " + join(ids, ", "));
   ops_.Close(ids);
   h.SetProgress(8, "Downloading MCP package\u2026");
   Error warmErr = ops_.Warm([&h](const std::string& line) { h.SetProgress(8, line); });
+  if (warmErr) runlog::Line("prefetch failed: " + warmErr.text());
   // Only reported, like the prefetch; without the package there is nothing to start.
   if (!warmErr) checkServer(h);
 
@@ -156,6 +188,7 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
   int n = 0;
   for (const agents::Spec& s : specs) n += s.Install ? 1 : 0;
   if (n == 0) {
+    runlog::Line("nothing to install");
     h.Fail(Error("nothing to install"));
     return;
   }
@@ -173,11 +206,13 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
     Error err = s.Install([&h, start](const std::string& line) { h.SetProgress(start, line); });
     h.SetProgress(end, kWriting);
     if (err) {
+      runlog::Line(s.Name + ": failed: " + err.text());
       h.SetAgentJob(s.ID, ui::jobFailed);
       failedNames.push_back(s.Name);
       if (!firstErr) firstErr = err;
       failures += "\n\n" + s.Name + ": " + err.text();
     } else {
+      runlog::Line(s.Name + ": configured");
       h.SetAgentJob(s.ID, ui::jobDone);
       if (s.Open) openable.push_back(s.ID);
     }
@@ -199,10 +234,13 @@ void Workflow::installAgents(const std::vector<std::string>& ids, ui::Host& h) {
   }
 }
 
-void Workflow::checkServer(ui::Host& h) {
+template <Reporter R>
+void Workflow::checkServer(R& h) {
   h.SetProgress(8, "Checking the MCP server\u2026");
   Result<mcp::ServerAnswer> r =
       ops_.CheckServer([&h](const std::string& line) { h.SetProgress(8, line); });
+  runlog::Line("server check: " +
+               (r.err ? std::string(kNotStarted) + r.err.text() : answeredLine(r.value)));
   if (r.err) {
     h.SetServerCheck(false, std::string(kNotStarted) + shortErr(r.err),
                      std::string(kNotStarted) + r.err.text());
@@ -218,7 +256,9 @@ void Workflow::onOpenApp(const std::string& id, ui::Host& h) {
     h.SetHint(text, text);
     return;
   }
-  if (Error err = spec->Open()) {
+  Error err = spec->Open();
+  logOpened(spec->Name, err);
+  if (err) {
     h.SetHint(err.text(), err.text());
     return;
   }
@@ -227,7 +267,16 @@ void Workflow::onOpenApp(const std::string& id, ui::Host& h) {
 }
 
 void Workflow::onDownload(const std::string& url, ui::Host& h) {
-  if (Error err = ops_.OpenPath(url)) h.Warn(err.text());
+  Error err = ops_.OpenPath(url);
+  logOpened(url, err);
+  if (err) h.Warn(err.text());
+}
+
+void Workflow::onOpenLog(ui::Host&) {
+  const std::string folder = runlog::Folder();
+  if (folder.empty()) return;
+  // Nothing on screen could show a failure here; the log keeps it.
+  logOpened(folder, ops_.OpenPath(folder));
 }
 
 ui::Hooks MakeHooks(Ops ops) {
@@ -240,7 +289,16 @@ ui::Hooks MakeHooks(Ops ops) {
   hooks.OnRescan = [wf](ui::Host& h) { wf->onRescan(h); };
   hooks.OnNodeRetry = [wf](ui::Host& h) { wf->onNodeRetry(h); };
   hooks.OnNodeSite = [wf](ui::Host& h) { wf->onNodeSite(h); };
+  hooks.OnOpenLog = [wf](ui::Host& h) { wf->onOpenLog(h); };
   return hooks;
 }
+
+template void Workflow::onStart(ui::Host&);
+template void Workflow::onInstall(const ui::Selection&, ui::Host&);
+template bool Workflow::ensureNode(ui::Host&);
+template void Workflow::installAgents(const std::vector<std::string>&, ui::Host&);
+template void Workflow::checkServer(ui::Host&);
+template void Workflow::onStart(QuietReport&);
+template void Workflow::onInstall(const ui::Selection&, QuietReport&);
 
 }  // namespace quorvex::workflow

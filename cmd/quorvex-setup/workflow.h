@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/agents/agents.h"
@@ -58,6 +59,27 @@ inline constexpr std::chrono::milliseconds kNodeCardPause{1100};
 // Pause between refreshing PATH and checking Node.js again on retry.
 inline constexpr std::chrono::milliseconds kRetrySettle{600};
 
+// What an installation reports to: the window's Host, or the quiet run's report
+// (quiet_report.h), which stands in the Host's place without a window. Both take the same
+// calls under the same rules, so the order of work exists once.
+template <typename R>
+concept Reporter = requires(R& r, const std::vector<ui::Option>& opts,
+                            const std::vector<std::string>& ids, std::string_view text,
+                            const Error& err) {
+  r.Ready(opts);
+  r.NodeInstalling(0, text);
+  r.NodeReady(true);
+  r.NodeFailed(text);
+  r.StartInstall(ids);
+  r.SetProgress(0, text);
+  r.SetAgentJob(text, ui::jobDone);
+  r.Done(ids);
+  r.Fail(err);
+  r.SetHint(text, text);
+  r.SetServerCheck(true, text, text);
+  r.Warn(text);
+};
+
 // The workflow of one run: its operations, the remembered selection a Node.js retry resumes,
 // and the guard that lets only one installation run at a time. Thread-safe; the hooks made by
 // MakeHooks share one instance.
@@ -65,21 +87,29 @@ class Workflow {
  public:
   explicit Workflow(Ops ops) : ops_(std::move(ops)) {}
 
-  void onStart(ui::Host& h);
+  // The parts an unattended run shares take any Reporter; the rest answer the window only.
+  template <Reporter R>
+  void onStart(R& h);
   void onRescan(ui::Host& h);
   // Ignored while another installation or retry runs.
-  void onInstall(const ui::Selection& sel, ui::Host& h);
+  template <Reporter R>
+  void onInstall(const ui::Selection& sel, R& h);
   // True when Node.js 20+ is available and the installation may continue.
-  bool ensureNode(ui::Host& h);
+  template <Reporter R>
+  bool ensureNode(R& h);
   // Ignored while another installation or retry runs.
   void onNodeRetry(ui::Host& h);
   void onNodeSite(ui::Host& h);
-  void installAgents(const std::vector<std::string>& ids, ui::Host& h);
+  template <Reporter R>
+  void installAgents(const std::vector<std::string>& ids, R& h);
   // Starts the MCP server once and reports what it answered (or why not) through
   // SetServerCheck; never fatal.
-  void checkServer(ui::Host& h);
+  template <Reporter R>
+  void checkServer(R& h);
   void onOpenApp(const std::string& id, ui::Host& h);
   void onDownload(const std::string& url, ui::Host& h);
+  // Opens the folder that holds the run's log (nothing when there is no log).
+  void onOpenLog(ui::Host& h);
 
   // A copy of lastSelection, taken under lastSelectionLock.
   ui::Selection remembered() const;

@@ -9,6 +9,7 @@
 #include "internal/mcp/mcp.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/piped.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::mcp {
 
@@ -221,7 +222,10 @@ Result<ServerAnswer> CheckServer(const std::function<void(const std::string&)>& 
   pathx::Refresh();
   Result<std::string> npx = pathx::LookPath("npx");
   if (npx.err) return {{}, Error("npx is not on PATH")};
-  return CheckCommand(run::Command(npx.value, ServerArgs()));
+  const auto start = Clock::now();
+  Result<ServerAnswer> r = CheckCommand(run::Command(npx.value, ServerArgs()));
+  runlog::Command(npx.value, ServerArgs(), r.err, Clock::now() - start);
+  return r;
 }
 
 }  // namespace quorvex::mcp

@@ -8,6 +8,7 @@
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
 #include "internal/pathx/pathx.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::mcp {
 
@@ -48,6 +49,7 @@ Result<json> loadFrom(const std::string& path, const FileContent& file) {
   return res;
 }
 
+// Logs the path and sizes of what it writes, never the content: the files hold tokens.
 template <typename Change>
 Error upsert(const std::string& path, const std::string& seed, Change change) {
   try {
@@ -56,7 +58,11 @@ Error upsert(const std::string& path, const std::string& seed, Change change) {
         file.missing && !seed.empty() ? loadFrom(seed, readWhole(seed)) : loadFrom(path, file);
     if (err) return err;
     change(doc);
-    return save(path, doc);
+    std::string data = writeJSON(doc);
+    data += '\n';
+    Error written = replaceFile(path, data);
+    runlog::FileWritten(path, !file.missing, file.data.size(), data.size(), written);
+    return written;
   } catch (const std::exception& e) {
     return Error(path + ": " + e.what());
   }

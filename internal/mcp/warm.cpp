@@ -9,6 +9,7 @@
 #include "internal/mcp/mcp.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::mcp {
 namespace {
@@ -31,17 +32,14 @@ void SetWarmTimeoutsForTest(std::chrono::milliseconds deadline, std::chrono::mil
   graceMs = grace.count();
 }
 
-Error Warm(const std::function<void(const std::string&)>& progress) {
-  if (progress) progress("Downloading MCP package…");
-  pathx::Refresh();
-  Result<std::string> npx = pathx::LookPath("npx");
-  if (npx.err) return Error("npx is not on PATH");
-  if (pathx::LookPath("node").err) return Error("node is not on PATH");
+namespace {
 
+// The prefetch itself: runs npx under the deadline.
+Error prefetch(const std::string& npx) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs.load());
   // Shared with the waiter, which may outlive this call when the child ignores the kill.
-  auto cmd = std::make_shared<run::Cmd>(run::Command(npx.value, WarmArgs()));
+  auto cmd = std::make_shared<run::Cmd>(run::Command(npx, WarmArgs()));
   cmd->out = run::Sink::kNull;
   cmd->err = run::Sink::kNull;
   run::InNewGroup(*cmd);
@@ -69,6 +67,20 @@ Error Warm(const std::function<void(const std::string&)>& progress) {
   run::KillTree(*cmd);
   result.wait_for(std::chrono::milliseconds(graceMs.load()));
   return Error("timed out waiting for npx to fetch " + std::string(kPackage));
+}
+
+}  // namespace
+
+Error Warm(const std::function<void(const std::string&)>& progress) {
+  if (progress) progress("Downloading MCP package…");
+  pathx::Refresh();
+  Result<std::string> npx = pathx::LookPath("npx");
+  if (npx.err) return Error("npx is not on PATH");
+  if (pathx::LookPath("node").err) return Error("node is not on PATH");
+  const auto start = std::chrono::steady_clock::now();
+  Error err = prefetch(npx.value);
+  runlog::Command(npx.value, WarmArgs(), err, std::chrono::steady_clock::now() - start);
+  return err;
 }
 
 }  // namespace quorvex::mcp

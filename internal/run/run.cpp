@@ -1,11 +1,13 @@
 #include "internal/run/run.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "internal/base/env.h"
 #include "internal/base/utf.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run_internal.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::run {
 namespace {
@@ -131,8 +133,10 @@ Error Run(std::string_view program, std::vector<std::string> args) {
   Cmd cmd = Command(program, args);
   cmd.out = Sink::kCapture;
   cmd.err = Sink::kCapture;
+  const auto start = std::chrono::steady_clock::now();
   Error cause = cmd.Start();
   if (cause.ok()) cause = cmd.Wait();
+  runlog::Command(program, args, cause, std::chrono::steady_clock::now() - start, cmd.output());
   if (cause.ok()) return Error();
   std::string text(program);
   text += ' ';
@@ -151,8 +155,10 @@ Result<std::string> Output(std::string_view program, std::vector<std::string> ar
   Cmd cmd = Command(program, std::move(args));
   cmd.out = Sink::kCapture;
   cmd.err = Sink::kNull;
+  const auto start = std::chrono::steady_clock::now();
   Error err = cmd.Start();
   if (err.ok()) err = cmd.Wait();
+  runlog::Command(program, cmd.args, err, std::chrono::steady_clock::now() - start, cmd.output());
   return {std::string(trim(cmd.output())), err};
 }
 

@@ -144,8 +144,9 @@ tk::Dimensions reloadGlyph(Color c, tk::Context& ctx) {
   return {{side, side}, 0};
 }
 
-tk::Dimensions copyBtn(const Theme& th, tk::Clickable& click, bool copied, tk::Context& ctx) {
-  tk::Label text = lbl(th, 13, 600, copied ? success : accent, copied ? "Copied" : "Copy details");
+namespace {
+
+tk::Dimensions smallLink(tk::Clickable& click, tk::Label text, tk::Context& ctx) {
   text.maxLines = 1;
   tk::Context c = ctx;
   c.constraints.min = {0, 0};
@@ -153,6 +154,17 @@ tk::Dimensions copyBtn(const Theme& th, tk::Clickable& click, bool copied, tk::C
     pointerHand(in);
     return tk::Inset{8, 8, 0, 0}.Layout(in, text);
   });
+}
+
+}  // namespace
+
+tk::Dimensions copyBtn(const Theme& th, tk::Clickable& click, bool copied, tk::Context& ctx) {
+  return smallLink(
+      click, lbl(th, 13, 600, copied ? success : accent, copied ? "Copied" : "Copy details"), ctx);
+}
+
+tk::Dimensions logBtn(const Theme& th, tk::Clickable& click, tk::Context& ctx) {
+  return smallLink(click, lbl(th, 13, 600, accent, "Open log folder"), ctx);
 }
 
 }  // namespace quorvex::ui

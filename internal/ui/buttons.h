@@ -63,6 +63,9 @@ toolkit::Dimensions actionsRow(const toolkit::Widget& first, const toolkit::Widg
 toolkit::Dimensions copyBtn(const Theme& th, toolkit::Clickable& click, bool copied,
                             toolkit::Context& ctx);
 
+// "Open log folder": the same small accent link as copyBtn, for the run's log.
+toolkit::Dimensions logBtn(const Theme& th, toolkit::Clickable& click, toolkit::Context& ctx);
+
 // The 16 dp circular arrow of retry buttons: a 270 degree arc with an arrowhead, in c.
 toolkit::Dimensions reloadGlyph(Color c, toolkit::Context& ctx);
 

@@ -231,6 +231,7 @@ std::string Host::details() const {
     add(hintDetails);
     add(failedCheck);
   }
+  if (!out.empty() && !logFile.empty()) add("Log: " + logFile);
   return out;
 }
 

@@ -102,6 +102,8 @@ struct Hooks {
   std::function<void(Host&)> OnRescan;
   std::function<void(Host&)> OnNodeRetry;
   std::function<void(Host&)> OnNodeSite;
+  // "Open log folder" on the error and Node.js failure screens.
+  std::function<void(Host&)> OnOpenLog;
 };
 
 // A set of IDs (text to boolean map), as kept in Host::opened.
@@ -165,6 +167,10 @@ class Host {
   // last put on the clipboard ("Copied" shows while the screen's details are still that).
   toolkit::Clickable copyDetails;
   std::string copied;  // window task only
+  // The run's log file ("" when none is kept), set before the window opens and never
+  // changed; "Copy details" names it and the error screens offer to open its folder.
+  std::string logFile;
+  toolkit::Clickable openLog;
 
   // Stores the window that `invalidate` asks for frames; may be null.
   void SetWindow(Invalidator* w);
@@ -210,7 +216,8 @@ class Host {
   bool hasMissing() const;
   // What "Copy details" puts on the clipboard in the current phase: the error with a failed
   // server check (error screen), why Node.js failed with the hint (its failure screen), the
-  // hint's details and a failed check (completion screen); "" where there is nothing.
+  // hint's details and a failed check (completion screen), then the log's path; "" where
+  // there is nothing but the path.
   std::string details() const;
 };
 

@@ -316,6 +316,25 @@ TEST(Host, DetailsPerScreen) {
        },
        ""},
       {"selection", [](Host& h) { h.SetHint("x", "y"); }, ""},
+      // The run's log is named after whatever is copied, and alone is nothing to copy.
+      {"error screen with a log",
+       [](Host& h) {
+         h.logFile = "/s/quorvex-setup-1.log";
+         h.Fail(Error("first"));
+       },
+       "first\n\nLog: /s/quorvex-setup-1.log"},
+      {"node failure with a log",
+       [](Host& h) {
+         h.logFile = "C:\\T\\a.log";
+         h.NodeFailed("why");
+       },
+       "why\n\nLog: C:\\T\\a.log"},
+      {"completion without details keeps the log to itself",
+       [](Host& h) {
+         h.logFile = "/s/a.log";
+         h.Done({});
+       },
+       ""},
   };
   for (const Case& c : cases) {
     Host h;

@@ -7,6 +7,23 @@ namespace quorvex::ui {
 
 namespace tk = toolkit;
 
+tk::Dimensions detailLinks(const Theme& th, Host& h, const std::string& details,
+                           tk::Context& ctx, bool stacked) {
+  // logFile is set before the window opens and never changes: no lock needed.
+  std::vector<tk::FlexChild> kids;
+  if (!details.empty()) {
+    kids.push_back(tk::Rigid(
+        [&](tk::Context& c) { return copyBtn(th, h.copyDetails, h.copied == details, c); }));
+  }
+  if (!h.logFile.empty()) {
+    if (!kids.empty() && !stacked) kids.push_back(tk::Rigid(tk::GapW(16)));
+    kids.push_back(tk::Rigid([&](tk::Context& c) { return logBtn(th, h.openLog, c); }));
+  }
+  if (kids.empty()) return {};
+  if (stacked) return tk::Column(tk::Alignment::kStart).Layout(ctx, kids);
+  return tk::Row(tk::Alignment::kMiddle).Layout(ctx, kids);
+}
+
 tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::Context& ctx) {
   std::string check, details;
   {
@@ -23,14 +40,11 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
         c, [](tk::Context& cc) { return roundFill(dangerBg, 14, cc); },
         [&](tk::Context& cc) { return tk::Inset::All(16).Layout(cc, text); });
   };
-  auto copy = [&](tk::Context& c) {
-    if (details.empty()) return tk::Dimensions{};
-    return copyBtn(th, h.copyDetails, h.copied == details, c);
-  };
+  auto links = [&](tk::Context& c) { return detailLinks(th, h, details, c); };
   auto actions = [&](tk::Context& c) {
     return tk::Inset{18, 0, 0, 0}.Layout(c, [&](tk::Context& cc) {
       return actionsRow(
-          copy, [&](tk::Context& b) { return hugBtn(th, &h.close, btnOutline, true, "Close", b); },
+          links, [&](tk::Context& b) { return hugBtn(th, &h.close, btnOutline, true, "Close", b); },
           cc);
     });
   };

@@ -153,9 +153,9 @@ tk::Dimensions screenNodeFailed(const Theme& th, Host& h, tk::Context& ctx) {
   };
   // At the left end, where it cannot be mistaken for one of the two steps forward.
   auto copy = [&](tk::Context& c) {
-    if (details.empty()) return tk::Dimensions{};
+    if (details.empty() && h.logFile.empty()) return tk::Dimensions{};
     return tk::Inset{0, 0, 0, 16}.Layout(
-        c, [&](tk::Context& b) { return copyBtn(th, h.copyDetails, h.copied == details, b); });
+        c, [&](tk::Context& b) { return detailLinks(th, h, details, b, !hint.empty()); });
   };
   auto bottom = [&](tk::Context& c) {
     return tk::Inset{18, 0, 0, 0}.Layout(c, [&](tk::Context& in) {

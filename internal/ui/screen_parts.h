@@ -70,6 +70,12 @@ toolkit::Dimensions nodeFailCard(const Theme& th, toolkit::Context& ctx);
 toolkit::Dimensions manualRow(const Theme& th, std::string_view number, std::string_view title,
                               std::string_view detail, toolkit::Context& ctx);
 
+// The error screens' links: "Copy details" when there are details, then "Open log folder"
+// when the run keeps a log, 16 dp apart in a row, or one above the other where width is
+// short (stacked); 0 x 0 when neither applies.
+toolkit::Dimensions detailLinks(const Theme& th, Host& h, const std::string& details,
+                                toolkit::Context& ctx, bool stacked = false);
+
 // The manual steps' first detail: the Node.js download page without its scheme.
 std::string nodeDownloadHost();
 

@@ -114,7 +114,7 @@ void frameLoop::handleClicks(copied& s) {
              licenseScrim = take(h.licenseScrim), licenseLink = take(h.licenseLink),
              install = take(h.install), retry = take(h.retryNode), site = take(h.nodeSite),
              cancel = take(h.cancel), close = take(h.close), finish = take(h.finish),
-             rescan = take(h.rescan), copy = take(h.copyDetails);
+             rescan = take(h.rescan), copy = take(h.copyDetails), openLog = take(h.openLog);
 
   if (s.licenseOpen && (licenseClose || licenseX || licenseScrim)) {
     h.closeLicense();
@@ -142,6 +142,10 @@ void frameLoop::handleClicks(copied& s) {
   if (s.phase == phaseNode) {
     if (retry && k.OnNodeRetry) spawn([f = k.OnNodeRetry, &h] { f(h); });
     if (site && k.OnNodeSite) spawn([f = k.OnNodeSite, &h] { f(h); });
+  }
+  if (openLog && k.OnOpenLog && !s.licenseOpen &&
+      (s.phase == phaseError || s.phase == phaseNode)) {
+    spawn([f = k.OnOpenLog, &h] { f(h); });
   }
   if (cancel && selectLive) win_.Close();
   if (close && s.phase == phaseError) win_.Close();
@@ -228,10 +232,11 @@ Error loop(tk::Window& win, Host& h, const Hooks& hooks) {
   return win.Run([&frame](tk::Context& ctx) { frame(ctx); });
 }
 
-void Run(const Hooks& hooks) {
+void Run(const Hooks& hooks, const std::string& logFile) {
   // Host and window live until the process ends: hook threads may still use them when the
   // loop returns, and the process ends through osExit without unwinding.
   auto* h = new Host();
+  h->logFile = logFile;
   auto win = tk::OpenWindow(windowOptions());
   if (win.err || win.value == nullptr) osExit(1);
   tk::Window* w = win.value.release();

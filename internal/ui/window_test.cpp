@@ -97,6 +97,7 @@ class LoopTest : public ::testing::Test {
     hooks.OnRescan = [this](Host&) { rec.Add("rescan"); };
     hooks.OnNodeRetry = [this](Host&) { rec.Add("retry"); };
     hooks.OnNodeSite = [this](Host&) { rec.Add("site"); };
+    hooks.OnOpenLog = [this](Host&) { rec.Add("log"); };
     h.Ready(options());
   }
 
@@ -108,7 +109,8 @@ class LoopTest : public ::testing::Test {
   std::vector<tk::Clickable*> probes() {
     std::vector<tk::Clickable*> out = {
         &h.install, &h.cancel,      &h.close,        &h.finish,   &h.retryNode,    &h.nodeSite,
-        &h.rescan,  &h.licenseLink, &h.licenseClose, &h.licenseX, &h.licenseScrim, &h.copyDetails};
+        &h.rescan,  &h.licenseLink, &h.licenseClose, &h.licenseX, &h.licenseScrim, &h.copyDetails,
+        &h.openLog};
     for (auto& r : h.rows) {
       out.push_back(&r->download);
       out.push_back(&r->open);
@@ -262,6 +264,23 @@ TEST_F(LoopTest, NodeButtonsStartTheirHooks) {
   auto calls = Settled();
   std::sort(calls.begin(), calls.end());
   EXPECT_EQ(calls, (std::vector<std::string>{"retry", "site"}));
+}
+
+// "Open log folder" counts on the error and Node.js screens only.
+TEST_F(LoopTest, OpenLogFolderOnTheErrorScreens) {
+  for (Phase p : {phaseSelect, phaseInstall, phaseDone}) {
+    SetPhase(p);
+    Frame();
+    Click(h.openLog);
+  }
+  EXPECT_TRUE(Settled().empty());
+  for (Phase p : {phaseError, phaseNode}) {
+    SetPhase(p);
+    Frame();
+    Click(h.openLog);
+  }
+  ASSERT_TRUE(rec.WaitFor(2));
+  EXPECT_EQ(Settled(), (std::vector<std::string>{"log", "log"}));
 }
 
 TEST_F(LoopTest, OpenCountsOnlyForOpenableAppsInReopen) {

@@ -65,6 +65,14 @@ const bool registered = Register({
            "write /home/user/.cursor/mcp.json: open /home/user/.cursor/mcp.json: permission "
            "denied";
      }},
+    {"err", "log",
+     [](Host& h) {
+       h.logFile = "/home/zoe/.local/state/quorvex-setup/quorvex-setup-20260828-101500.log";
+       h.jobs = {{"vscode", "VS Code", ui::jobFailed}};
+       h.phase = ui::phaseError;
+       h.err = "/home/zoe/.config/Code/User/mcp.json: syntax error: invalid character ',' "
+               "looking for the beginning of a value at line 3, column 12";
+     }},
     {"err", "empty", [](Host& h) { h.phase = ui::phaseError; }},
     {"err", "fallback-font",
      [](Host& h) {

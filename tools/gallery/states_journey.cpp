@@ -76,6 +76,22 @@ const bool registered = Register({
        h.SetHint(text);
      }},
 
+    // With the run's log: "Copy details" names it, "Open log folder" opens its folder.
+    {"node", "failed-log",
+     [](Host& h) {
+       h.logFile = "C:\\Users\\Zo\u00eb\\AppData\\Local\\Temp\\Quorvex Setup\\"
+                   "quorvex-setup-20260828-101500.log";
+       h.NodeFailed("winget install -e --id OpenJS.NodeJS.LTS: exit status 1\nNo package found");
+     }},
+    {"node", "failed-log-site-error",
+     [](Host& h) {
+       h.logFile = "/home/zoe/.local/state/quorvex-setup/quorvex-setup-20260828-101500.log";
+       h.NodeFailed("winget install -e --id OpenJS.NodeJS.LTS: exit status 1\nNo package found");
+       h.SetHint(
+           "open https://nodejs.org/en/download: exec: \"xdg-open\": executable file not found "
+           "in $PATH");
+     }},
+
     // Installation progress.
     {"install", "starting",
      [](Host& h) {

@@ -1,0 +1,154 @@
+#include "cmd/quorvex-setup/cli.h"
+
+#include <string_view>
+
+#include "internal/ui/license.h"
+
+namespace quorvex::workflow {
+namespace {
+
+// The names an administrator types, and the application each means.
+struct AppName {
+  std::string_view name, id;
+};
+constexpr AppName kAppNames[] = {
+    {"cursor", "cursor"}, {"chatgpt", "codex"}, {"codex", "codex"},
+    {"claude", "claude"}, {"vscode", "vscode"},
+};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Splits LIST at commas into IDs; an error names the first unknown or empty name.
+std::string parseApps(std::string_view list, std::vector<std::string>& ids) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    const std::string name = lower(list.substr(start, comma - start));
+    const AppName* found = nullptr;
+    for (const AppName& a : kAppNames) {
+      if (a.name == name) found = &a;
+    }
+    if (!found) {
+      return "unknown app in --apps: \"" + name +
+             "\" (choose from cursor, chatgpt, claude, vscode)";
+    }
+    bool seen = false;
+    for (const std::string& id : ids) seen = seen || id == found->id;
+    if (!seen) ids.emplace_back(found->id);
+    if (comma == std::string_view::npos) return "";
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windowsForms) {
+  CommandLine cl;
+  bool help = false, version = false, license = false, quiet = false, appsGiven = false;
+  std::string error;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const std::string low = lower(a);
+    // "--name=value" or "--name value".
+    auto value = [&](std::string_view name, std::string& out) {
+      const std::string eq = std::string(name) + "=";
+      if (a.starts_with(eq)) {
+        out = a.substr(eq.size());
+        return true;
+      }
+      if (a != name) return false;
+      if (i + 1 < args.size()) {
+        out = args[++i];
+      } else if (error.empty()) {
+        error = std::string(name) + " needs a value";
+      }
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h" || (windowsForms && a == "/?")) {
+      help = true;
+    } else if (a == "--version") {
+      version = true;
+    } else if (a == "--license") {
+      license = true;
+    } else if (a == "--quiet" || (windowsForms && (low == "/quiet" || low == "/s"))) {
+      quiet = true;
+    } else if (a == "--accept-license") {
+      cl.acceptLicense = true;
+    } else if (value("--apps", v)) {
+      appsGiven = true;
+      if (std::string e = parseApps(v, cl.apps); !e.empty() && error.empty()) error = e;
+    } else if (value("--log", v)) {
+      if (v.empty() && error.empty()) error = "--log needs a file";
+      cl.logFile = v;
+    } else if (error.empty()) {
+      error = "unknown option: " + a;
+    }
+  }
+  if (help) {
+    cl.mode = CommandLine::kHelp;
+  } else if (version) {
+    cl.mode = CommandLine::kVersion;
+  } else if (license) {
+    cl.mode = CommandLine::kLicense;
+  } else {
+    cl.mode = quiet ? CommandLine::kQuiet : CommandLine::kWindow;
+    if (error.empty() && !quiet && (appsGiven || cl.acceptLicense)) {
+      error = std::string(appsGiven ? "--apps" : "--accept-license") + " goes with --quiet";
+    }
+    cl.error = error;
+  }
+  return cl;
+}
+
+std::string HelpText(bool windowsForms, const std::string& logDir) {
+  const std::string orWin = windowsForms ? " (also /quiet or /S)" : "";
+  return "Quorvex Setup " QX_VERSION
+         ": connects the AI agent apps on this computer to the Quorvex local MCP server.\n"
+         "\n"
+         "Usage: quorvex-setup [--log=FILE]\n"
+         "       quorvex-setup --quiet --accept-license [--apps=LIST] [--log=FILE]\n"
+         "       quorvex-setup --license | --version | --help\n"
+         "\n"
+         "Without options the wizard opens its window.\n"
+         "\n"
+         "  --quiet           no window: install Node.js when missing and add the MCP server\n"
+         "                    to the apps, as Install MCP does, then exit" + orWin + "\n"
+         "  --apps=LIST       the apps to configure, separated by commas: cursor, chatgpt,\n"
+         "                    claude, vscode (default: every app found on this computer)\n"
+         "  --accept-license  accept the licence agreement (required with --quiet)\n"
+         "  --license         print the licence agreement and its version\n"
+         "  --log=FILE        append this run's log to FILE (default: a new file per run in\n"
+         "                    " + logDir + ", the last ten kept)\n"
+         "  --version         print the version\n"
+         "  --help            print this help" + (windowsForms ? " (also /?)" : "") + "\n"
+         "\n"
+         "Exit status of --quiet:\n"
+         "  0  every chosen app configured\n"
+         "  1  some app failed or is not installed (each is named)\n"
+         "  2  usage error, or the licence not accepted\n"
+         "  3  Node.js 20+ missing and not installed\n"
+         "  4  no app to configure\n"
+         "  5  another run of Quorvex Setup is in progress\n";
+}
+
+std::string VersionText() {
+  return "Quorvex Setup " QX_VERSION "\n";
+}
+
+std::string LicenseText() {
+  std::string out = "Quorvex Setup licence agreement, version " + std::string(ui::kLicenseVersion) +
+                    ", " + std::string(ui::kLicenseDate) + "\n";
+  for (const ui::licenseSection& s : ui::licenseSections()) {
+    out += "\n" + s.Title + "\n\n" + s.Body + "\n";
+  }
+  return out;
+}
+
+}  // namespace quorvex::workflow

@@ -1,0 +1,122 @@
+#include "cmd/quorvex-setup/program.h"
+
+#include <string>
+#include <vector>
+
+#include "cmd/quorvex-setup/cli.h"
+#include "cmd/quorvex-setup/console.h"
+#include "cmd/quorvex-setup/instance.h"
+#include "cmd/quorvex-setup/quiet_report.h"
+#include "cmd/quorvex-setup/real_ops.h"
+#include "cmd/quorvex-setup/workflow.h"
+#include "internal/runlog/runlog.h"
+#include "internal/ui/exit.h"
+#include "internal/ui/window.h"
+
+namespace quorvex::workflow {
+namespace {
+
+std::string logDirForHelp() {
+  return kWindowsForms ? "%TEMP%\\Quorvex Setup"
+                       : "$XDG_STATE_HOME/quorvex-setup (else ~/.local/state/quorvex-setup)";
+}
+
+// A line for the person at the console and the same line in the log.
+void report(std::string_view line) {
+  WriteOut(std::string(line) + "\n", false);
+}
+
+[[noreturn]] void quit(int code) {
+  runlog::Line("exit status " + std::to_string(code));
+  ui::osExit(code);
+}
+
+[[noreturn]] void runQuiet(const CommandLine& cl, const std::string& logErr) {
+  std::string head = "quiet run";
+  if (!cl.apps.empty()) {
+    head += ", apps: ";
+    for (size_t i = 0; i < cl.apps.size(); ++i) head += (i ? "," : "") + cl.apps[i];
+  }
+  runlog::Line(head + (cl.acceptLicense ? ", licence accepted" : ""));
+  if (!logErr.empty()) report("No log is kept: " + logErr);
+  if (const std::string path = runlog::Path(); !path.empty()) report("Log: " + path);
+  if (!cl.acceptLicense) {
+    const std::string text =
+        "The licence agreement was not accepted: nothing was changed. Read it with --license "
+        "and accept it with --accept-license.";
+    runlog::Line(text);
+    WriteOut(text + "\n", true);
+    quit(kExitUsage);
+  }
+
+  Ops ops = RealOps();
+  // The pauses only keep a screen in view; there is none.
+  ops.Sleep = [](std::chrono::milliseconds) {};
+  Workflow wf(std::move(ops));
+  QuietReport rep(report);
+  wf.onStart(rep);
+
+  // As the window offers them: found apps only, in catalogue order; a requested app that is
+  // not installed is named and counts as a failure.
+  ui::Selection sel;
+  bool missing = false;
+  for (const ui::Option& o : rep.options()) {
+    bool wanted = cl.apps.empty();
+    for (const std::string& id : cl.apps) wanted = wanted || id == o.ID;
+    if (!wanted) continue;
+    if (o.Found) {
+      sel.IDs.push_back(o.ID);
+      continue;
+    }
+    missing = true;
+    const std::string text = o.Name + ": not installed" +
+                             (o.DownloadURL.empty() ? "" : " (download: " + o.DownloadURL + ")");
+    runlog::Line(text);
+    report(text);
+  }
+  if (sel.IDs.empty()) {
+    const std::string text = "No app to configure: none of the apps is installed.";
+    runlog::Line(text);
+    report(text);
+    quit(kExitNoApp);
+  }
+  wf.onInstall(sel, rep);
+  int code = rep.exitCode();
+  if (code == kExitOK && missing) code = kExitAppFailed;
+  quit(code);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  const CommandLine cl = ParseCommandLine(Arguments(argc, argv), kWindowsForms);
+  switch (cl.mode) {
+    case CommandLine::kHelp:
+      Tell(HelpText(kWindowsForms, logDirForHelp()), false);
+      return 0;
+    case CommandLine::kVersion:
+      Tell(VersionText(), false);
+      return 0;
+    case CommandLine::kLicense:
+      Tell(LicenseText(), false);
+      return 0;
+    case CommandLine::kWindow:
+    case CommandLine::kQuiet:
+      break;
+  }
+  if (!cl.error.empty()) {
+    Tell("quorvex-setup: " + cl.error + "\nRun quorvex-setup --help for the options.\n", true);
+    return kExitUsage;
+  }
+  if (!TakeInstanceLock()) {
+    Tell("Quorvex Setup is already running. Wait for it to finish, then try again.\n", true);
+    return kExitRunning;
+  }
+  // A log that cannot be written never stops the installation.
+  const Error logErr = runlog::Open(cl.logFile);
+  if (cl.mode == CommandLine::kQuiet) runQuiet(cl, logErr.text());
+  runlog::Line("window");
+  ui::Run(MakeHooks(RealOps()), runlog::Path());
+}
+
+}  // namespace quorvex::workflow

@@ -1,0 +1,216 @@
+// The real program with --quiet against a machine of its own (E2EMachine): fake tools alone
+// on PATH, a temp home, no display. Each case runs the program as administrators do and
+// checks its exit status, what it printed, the files and the run's log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "cmd/quorvex-setup/e2e_machine.h"
+#include "internal/base/testutil.h"
+#include "internal/pathx/pathx.h"
+#include "internal/run/run.h"
+
+namespace quorvex::workflow {
+
+// Visible top-level windows of the process (quiet_e2e_*_test.cpp). On Linux the runs have no
+// display at all, so a window the program tried to open would end it with status 1.
+int TopLevelWindows(int pid);
+
+namespace {
+
+using namespace std::chrono_literals;
+using testutil::Answering;
+using testutil::Exists;
+using testutil::ReadFile;
+using testutil::ReadLines;
+using Lines = std::vector<std::string>;
+
+// A token in a server's env that must never reach the log, nor must an environment value.
+const std::string kToken = "ghp_SeCrEt0token9f8e7d";
+const std::string kEnvSecret = "env-secret-7c1a";
+const std::string kCursorFile = "{\"mcpServers\": {\"github\": {\"command\": \"npx\", \"args\": "
+                                "[\"-y\", \"gh-mcp\"], \"env\": {\"GITHUB_TOKEN\": \"" +
+                                kToken + "\"}}}}\n";
+
+std::filesystem::path U8(const std::string& s) {
+  return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+struct Ran {
+  int code = -1;
+  std::string out;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class Quiet : public ::testing::Test, public E2EMachine {
+ protected:
+  void SetUp() override {
+    env().Set("XDG_STATE_HOME", Join("state"));
+    env().Set("XDG_RUNTIME_DIR", Join("state"));
+    env().Set("TMP", Join("state"));
+    env().Set("TEMP", Join("state"));
+    env().Set("QX_TEST_SECRET", kEnvSecret);
+    // Without a display, a window the program tried to open would fail it with status 1.
+    env().Unset("WAYLAND_DISPLAY");
+    env().Set("SDL_VIDEODRIVER", "x11");
+    testutil::WriteFile(cursorPath(), kCursorFile);
+  }
+
+  // In the platform's form, as the program names them.
+  std::string cursorPath() const { return pathx::Join({Join("env-HOME/.cursor/mcp.json")}); }
+  std::string vscodePath() const { return pathx::Join({Join("env-APPDATA/Code/User/mcp.json")}); }
+  std::string desktopPath() const {
+    return pathx::Join({Local(
+        "Packages/Claude_pzs8sxrjxfjjc/LocalCache/Roaming/Claude/claude_desktop_config.json")});
+  }
+  std::string logFile() const { return Join("logs/setup.log"); }
+
+  run::Cmd Start(const Lines& args) {
+    run::Cmd cmd = run::Command(QX_SETUP_EXE, args);
+    cmd.out = run::Sink::kCapture;
+    cmd.err = run::Sink::kCapture;
+    return cmd;
+  }
+  static Ran Finish(run::Cmd& cmd, const Error& started) {
+    Ran r;
+    Error err = started ? started : cmd.Wait();
+    r.out = cmd.output();
+    const std::string cause = err.Root().text();
+    r.code = err ? (cause.starts_with("exit status ") ? std::stoi(cause.substr(12)) : -2) : 0;
+    return r;
+  }
+  Ran Run(const Lines& args) {
+    run::Cmd cmd = Start(args);
+    Error started = cmd.Start();
+    return Finish(cmd, started);
+  }
+};
+
+TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
+  Ran r = Run({"--quiet", "--accept-license"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* line : {"Cursor: configured", "ChatGPT: configured", "Claude: configured",
+                           "VS Code: configured", "answered with 12 tools"}) {
+    EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
+  }
+  const std::string cursor = ReadFile(cursorPath());
+  EXPECT_TRUE(Has(cursor, kToken) && Has(cursor, "\"quorvex\"")) << cursor;
+  EXPECT_TRUE(Has(ReadFile(vscodePath()), "\"quorvex\""));
+  EXPECT_TRUE(Has(ReadFile(desktopPath()), "\"quorvex\""));
+
+  // The log: a new file in the default folder, named in the output.
+  const size_t at = r.out.find("Log: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string path = r.out.substr(at + 5, r.out.find('\n', at) - at - 5);
+  if (!path.empty() && path.back() == '\r') path.pop_back();
+  const std::string dir = Join("state") + (pathx::kSep == '\\' ? "/Quorvex Setup" : "/quorvex-setup");
+  EXPECT_TRUE(std::filesystem::equivalent(U8(path).parent_path(), U8(dir))) << path;
+  EXPECT_TRUE(U8(path).filename().string().starts_with("quorvex-setup-")) << path;
+  const std::string log = ReadFile(path);
+  // Every command the fakes saw, each file written, the outcomes.
+  for (const std::string& call : ReadLines(E2EMachine::log())) {
+    std::string args = call.substr(call.find('\t') + 1);
+    for (char& c : args) c = c == '\t' ? ' ' : c;
+    EXPECT_TRUE(Has(log, args)) << call << "\n" << log;
+  }
+  for (const std::string& want : Lines{"Quorvex Setup ", "quiet run, licence accepted", "Cursor (cursor): found",
+        "write: " + cursorPath(), "bytes before", "write: " + vscodePath(), "created, ",
+        "write: " + desktopPath(), "server check: Quorvex MCP 1.4.2 answered with 12 tools",
+        "Cursor: configured", "VS Code: configured", "exit status 0"}) {
+    EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
+  }
+  EXPECT_FALSE(Has(log, kToken)) << log;
+  EXPECT_FALSE(Has(log, kEnvSecret)) << log;
+}
+
+TEST_F(Quiet, InvalidJSONFailsThatAppAloneAndLeavesItsFile) {
+  const std::string broken = "{\"servers\": {\"x\": [1, 2,, 3]}}\n";
+  testutil::WriteFile(vscodePath(), broken);
+  Ran r = Run({"--quiet", "--accept-license", "--apps=vscode,cursor", "--log=" + logFile()});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "VS Code: failed")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Failed to install: VS Code.")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Cursor: configured")) << r.out;
+  EXPECT_EQ(ReadFile(vscodePath()), broken);
+  EXPECT_FALSE(Exists(desktopPath())) << "only the chosen apps";
+  const std::string log = ReadFile(logFile());
+  EXPECT_TRUE(Has(log, "VS Code: failed: " + vscodePath() + ": syntax error")) << log;
+  EXPECT_TRUE(Has(log, "exit status 1")) << log;
+}
+
+TEST_F(Quiet, WithoutTheLicenceNothingChanges) {
+  Ran r = Run({"--quiet", "--log=" + logFile()});
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_TRUE(Has(r.out, "--accept-license")) << r.out;
+  EXPECT_EQ(ReadFile(cursorPath()), kCursorFile);
+  EXPECT_FALSE(Exists(vscodePath()));
+  EXPECT_EQ(ReadLines(E2EMachine::log()), Lines{}) << "no tool ran";
+  EXPECT_TRUE(Has(ReadFile(logFile()), "licence agreement was not accepted"));
+}
+
+TEST_F(Quiet, UsageErrorsNameTheOption) {
+  Ran r = Run({"--quiet", "--accept-license", "--apps=cursor,notepad"});
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"notepad\"")) << r.out;
+  r = Run({"--frobnicate"});
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_TRUE(Has(r.out, "unknown option: --frobnicate")) << r.out;
+  EXPECT_EQ(ReadFile(cursorPath()), kCursorFile);
+  r = Run({"--help"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "Exit status of --quiet:")) << r.out;
+}
+
+TEST_F(Quiet, NodeMissingAndWingetFailing) {
+  std::filesystem::remove(U8(pathx::LookPath("node").value));
+  testutil::WriteFakeTool(bin(), "winget", Answering(E2EMachine::log(), "No package found\n", 1));
+  Ran r = Run({"--quiet", "--accept-license", "--log=" + logFile()});
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_TRUE(Has(r.out, "Node.js installation failed")) << r.out;
+  EXPECT_EQ(ReadFile(cursorPath()), kCursorFile);
+  EXPECT_FALSE(Exists(vscodePath()));
+  const std::string log = ReadFile(logFile());
+  for (const char* want : {"install -e --id OpenJS.NodeJS.LTS", "exit status 1 after",
+                           "| No package found", "Download the LTS installer: nodejs.org/en/download",
+                           "exit status 3"}) {
+    EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
+  }
+}
+
+TEST_F(Quiet, NoAppToConfigure) {
+  std::filesystem::remove_all(U8(home() + "/.cursor"));
+  Ran r = Run({"--quiet", "--accept-license", "--apps=cursor"});
+  EXPECT_EQ(r.code, 4) << r.out;
+  EXPECT_TRUE(Has(r.out, "Cursor: not installed")) << r.out;
+  EXPECT_EQ(ReadLines(E2EMachine::log()), Lines{}) << "nothing installed";
+}
+
+TEST_F(Quiet, ASecondRunWhileOneRunsIsRefused) {
+  // The first run waits in its Node.js check until the file exists.
+  const std::string go = Join("go");
+  testutil::FakeTool node = Answering(E2EMachine::log(), "v22.3.0\n");
+  node.answers.front().WaitFor(go);
+  testutil::WriteFakeTool(bin(), "node", node);
+  run::Cmd first = Start({"--quiet", "--accept-license", "--apps=cursor", "--log=" + logFile()});
+  Error started = first.Start();
+  ASSERT_TRUE(started.ok()) << started.text();
+  for (int i = 0; i < 1500 && ReadLines(E2EMachine::log()).empty(); ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_FALSE(ReadLines(E2EMachine::log()).empty()) << "the first run is in its Node.js check";
+  EXPECT_EQ(TopLevelWindows(first.pid()), 0) << "no window in quiet mode";
+  Ran second = Run({"--quiet", "--accept-license"});
+  testutil::WriteFile(go, "");
+  Ran r = Finish(first, started);
+  EXPECT_EQ(second.code, 5) << second.out;
+  EXPECT_TRUE(Has(second.out, "already running")) << second.out;
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace quorvex::workflow

@@ -1,0 +1,34 @@
+// The platform side of the run log: the default folder, the file and the clock.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+
+namespace quorvex::runlog {
+
+// DefaultDir's platform part.
+std::string defaultDir();
+
+// The operating system, its version and the machine, in one line.
+std::string platformName();
+
+// t as local time.
+std::tm localTime(std::time_t t);
+
+// A file that every write appends to at once, never inherited by child processes, open for
+// reading and deleting by others meanwhile.
+class LogFile {
+ public:
+  // exclusive: create a new file, failing with EEXIST when one is there; otherwise append to
+  // the file, creating it when missing.
+  static Result<std::unique_ptr<LogFile>> Open(const std::string& path, bool exclusive);
+  virtual ~LogFile() = default;
+  // False when the system refused the write.
+  virtual bool Write(std::string_view data) = 0;
+};
+
+}  // namespace quorvex::runlog

@@ -33,8 +33,8 @@ std::string DefaultDir();
 // named by the start time, "quorvex-setup-YYYYMMDD-HHMMSS.log" (a "-N" suffix when that
 // name is taken), after which only the newest kKeep such files stay; other files there are
 // never touched. With a file, lines are appended to it (created with its folders when
-// missing). A second
-// Open ends the first log. On failure there is no log and the error says why.
+// missing). A second Open ends the first log. On failure there is no log and the error says
+// why.
 Error Open(const std::string& file = {});
 // Ends the log; later calls do nothing until the next Open.
 void Close();

@@ -15,9 +15,27 @@
 # written, the calls the fakes recorded and what the server was sent. Screenshots of the
 # screens seen are kept in ARTIFACTS. Run by ctest inside scripts/test-windows, which
 # provides the X display; skipped (status 77) without one or without the tools.
+#
+# With PLANTED (tools/dllplant's planted.dll), SETUP runs as people run it: a copy of it in
+# the user's Downloads folder, beside a copy of PLANTED under the name of each DLL the wizard
+# loads that is not a KnownDLL, as a site could have left them there. Wine is told to prefer
+# a DLL it finds by searching for those names (NAME=n,b), so that it looks for them as
+# Windows does for any DLL that is not known: beside the exe first, unless the program
+# forbade it. A planted DLL that is loaded leaves NAME.dll.loaded beside itself, and the
+# test fails naming it.
 set -eu
 
-setup=$1 probe=$2 fake=$3 server=$4 art=$5
+setup=$1 probe=$2 fake=$3 server=$4 art=$5 planted=${6:-}
+
+# What quorvex-setup.exe loads under Wine beyond KnownDLLs once it runs (WINEDEBUG=+loaddll):
+# Direct2D, DirectWrite and WIC, and the DLLs they load in turn (Wine draws Direct2D through
+# Direct3D, wined3d and OpenGL), uxtheme for the window, propsys for the shell, and the
+# cryptography DLLs advapi32 loads. Not planted: DLLs that Wine's own KnownDLLs import and
+# that Windows' do not (Wine's user32 imports version.dll); Wine resolves those beside the
+# exe while the process is being loaded, before any code of the program runs, which no
+# program can prevent and which does not happen on Windows.
+planted_dlls="d2d1 dwrite windowscodecs d3d10_1 d3d10core d3d11 dxgi wined3d opengl32 uxtheme
+  propsys bcrypt crypt32 rsaenh"
 
 for tool in wine wineboot wineserver xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -43,6 +61,7 @@ mkdir -p "$art"
 
 fail() {
   echo "FAIL: $*"
+  [ -z "${downloads:-}" ] || planted_loaded || true
   [ -f "$calls" ] && tr -d '\r' <"$calls" | sed 's/^/  ran: /'
   if [ -n "${wid:-}" ]; then import -window "$wid" "$art/failure.png" 2>/dev/null || true; fi
   exit 1
@@ -139,6 +158,27 @@ code 0"
 # Wine puts WINEPATH in front of the search path its programs get.
 export WINEPATH='C:\tools'
 
+downloads=
+# Names the planted DLLs that were loaded; false when there are any.
+planted_loaded() {
+  loaded=$(cd "$downloads" && ls -- *.loaded 2>/dev/null | sed 's/\.loaded$//' | tr '\n' ' ')
+  [ -z "$loaded" ] && return 0
+  echo "FAIL: the wizard loaded DLLs planted beside it: $loaded"
+  return 1
+}
+if [ -n "$planted" ]; then
+  downloads=$profile/Downloads
+  mkdir -p "$downloads"
+  cp "$setup" "$downloads/quorvex-setup.exe"
+  setup=$downloads/quorvex-setup.exe
+  overrides=
+  for dll in $planted_dlls; do
+    cp "$planted" "$downloads/$dll.dll"
+    overrides="$overrides;$dll=n,b"
+  done
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES$overrides"
+fi
+
 wine "$setup" >"$work/out" 2>&1 </dev/null &
 pid=$!
 
@@ -163,6 +203,7 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
+[ -z "$downloads" ] || planted_loaded || exit 1
 [ ! -s "$work/out" ] || fail "the program wrote output: $(cat "$work/out")"
 
 # What the fakes were asked to do.
@@ -194,4 +235,4 @@ has "$desktop" '"quorvex"'
 has "$desktop" '"command": "cmd"'
 has "$desktop" '"/c"'
 has "$desktop" '"C:\\Program Files\\nodejs\\npx.cmd"'
-echo "PASS: $winprofile configured; screenshots in $art"
+echo "PASS: $winprofile configured$([ -z "$downloads" ] || echo ", no planted DLL loaded"); screenshots in $art"

@@ -161,7 +161,7 @@ export WINEPATH='C:\tools'
 downloads=
 # Names the planted DLLs that were loaded; false when there are any.
 planted_loaded() {
-  loaded=$(cd "$downloads" && ls -- *.loaded 2>/dev/null | sed 's/\.loaded$//' | tr '\n' ' ')
+  loaded=$(cd "$downloads" && ls -- *.loaded 2>/dev/null | sed 's/\.loaded$//' | paste -sd' ')
   [ -z "$loaded" ] && return 0
   echo "FAIL: the wizard loaded DLLs planted beside it: $loaded"
   return 1

@@ -34,7 +34,8 @@ add_library(nlohmann_json::nlohmann_json ALIAS qx_nlohmann_json)
 # qx_windows_app(TARGET PRODUCT name DESCRIPTION text COMMENTS text): makes TARGET a GUI
 # program (no console window), stripped, carrying the manifest (runs as the invoking user,
 # per-monitor DPI awareness, Windows 10 and 11), the application icon and the version
-# information the file's Properties page shows.
+# information the file's Properties page shows. Its entry point (windows-app/entry.c) limits
+# the DLL search to System32 before anything else runs.
 set(QX_WINDOWS_APP_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-app)
 set(QX_APP_ICON ${CMAKE_SOURCE_DIR}/assets/images/quorvex-setup.ico)
 function(qx_windows_app target)
@@ -54,7 +55,7 @@ function(qx_windows_app target)
   # windres reads the files the script names but reports no dependencies on them.
   set_source_files_properties(${dir}/app.rc PROPERTIES
     OBJECT_DEPENDS "${QX_RES_MANIFEST};${QX_RES_ICON}")
-  target_sources(${target} PRIVATE ${dir}/app.rc)
+  target_sources(${target} PRIVATE ${dir}/app.rc ${QX_WINDOWS_APP_DIR}/entry.c)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
-  target_link_options(${target} PRIVATE -s)
+  target_link_options(${target} PRIVATE -s -Wl,--entry=qx_entry)
 endfunction()

@@ -1,6 +1,6 @@
 #!/bin/sh
-# wine_smoke_test.sh SETUP PROBE FAKE MCP_SERVER ARTIFACTS MIN_SIZE: the Windows program, whole,
-# under Wine; then its first screen at 150 %.
+# wine_smoke_test.sh SETUP PROBE FAKE MCP_SERVER ARTIFACTS MIN_SIZE [PLANTED]: the Windows
+# program, whole, under Wine; then its first screen at 150 %.
 #
 # A fresh Wine prefix of its own; in its user's profile the traces of Cursor (~/.cursor),
 # VS Code (its program under LOCALAPPDATA) and Claude Desktop as a Store package (Packages\
@@ -13,11 +13,30 @@
 # licence tick, Install MCP and Finish with xdotool at the places the probe (PROBE, the same
 # layout code run under Wine) computes, and checks the exit status, the configuration files
 # written, the calls the fakes recorded and what the server was sent. Screenshots of the
-# screens seen are kept in ARTIFACTS. MIN_SIZE tells the window's enforced minimum size. Run by ctest inside scripts/test-windows, which
-# provides the X display; skipped (status 77) without one or without the tools.
+# screens seen are kept in ARTIFACTS. MIN_SIZE tells the window's enforced minimum size. Run by
+# ctest inside scripts/test-windows, which provides the X display; skipped (status 77) without
+# one or without the tools.
+#
+# With PLANTED (tools/dllplant's planted.dll), SETUP runs as people run it: a copy of it in
+# the user's Downloads folder, beside a copy of PLANTED under the name of each DLL the wizard
+# loads that is not a KnownDLL, as a site could have left them there. Wine is told to prefer
+# a DLL it finds by searching for those names (NAME=n,b), so that it looks for them as
+# Windows does for any DLL that is not known: beside the exe first, unless the program
+# forbade it. A planted DLL that is loaded leaves NAME.dll.loaded beside itself, and the
+# test fails naming it.
 set -eu
 
-setup=$1 probe=$2 fake=$3 server=$4 art=$5 minsize=$6
+setup=$1 probe=$2 fake=$3 server=$4 art=$5 minsize=$6 planted=${7:-}
+
+# What quorvex-setup.exe loads under Wine beyond KnownDLLs once it runs (WINEDEBUG=+loaddll):
+# Direct2D, DirectWrite and WIC, and the DLLs they load in turn (Wine draws Direct2D through
+# Direct3D, wined3d and OpenGL), uxtheme for the window, propsys for the shell, and the
+# cryptography DLLs advapi32 loads. Not planted: DLLs that Wine's own KnownDLLs import and
+# that Windows' do not (Wine's user32 imports version.dll); Wine resolves those beside the
+# exe while the process is being loaded, before any code of the program runs, which no
+# program can prevent and which does not happen on Windows.
+planted_dlls="d2d1 dwrite windowscodecs d3d10_1 d3d10core d3d11 dxgi wined3d opengl32 uxtheme
+  propsys bcrypt crypt32 rsaenh"
 
 for tool in wine wineboot wineserver xdotool import compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -43,6 +62,7 @@ mkdir -p "$art"
 
 fail() {
   echo "FAIL: $*"
+  [ -z "${downloads:-}" ] || planted_loaded || true
   [ -f "$calls" ] && tr -d '\r' <"$calls" | sed 's/^/  ran: /'
   if [ -n "${wid:-}" ]; then import -window "$wid" "$art/failure.png" 2>/dev/null || true; fi
   exit 1
@@ -139,6 +159,27 @@ code 0"
 # Wine puts WINEPATH in front of the search path its programs get.
 export WINEPATH='C:\tools'
 
+downloads=
+# Names the planted DLLs that were loaded; false when there are any.
+planted_loaded() {
+  loaded=$(cd "$downloads" && ls -- *.loaded 2>/dev/null | sed 's/\.loaded$//' | paste -sd' ')
+  [ -z "$loaded" ] && return 0
+  echo "FAIL: the wizard loaded DLLs planted beside it: $loaded"
+  return 1
+}
+if [ -n "$planted" ]; then
+  downloads=$profile/Downloads
+  mkdir -p "$downloads"
+  cp "$setup" "$downloads/quorvex-setup.exe"
+  setup=$downloads/quorvex-setup.exe
+  overrides=
+  for dll in $planted_dlls; do
+    cp "$planted" "$downloads/$dll.dll"
+    overrides="$overrides;$dll=n,b"
+  done
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES$overrides"
+fi
+
 wine "$setup" >"$work/out" 2>&1 </dev/null &
 pid=$!
 
@@ -163,6 +204,7 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
+[ -z "$downloads" ] || planted_loaded || exit 1
 [ ! -s "$work/out" ] || fail "the program wrote output: $(cat "$work/out")"
 
 # What the fakes were asked to do.
@@ -226,6 +268,7 @@ off=${off%% *}
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null || true
 pid=
+[ -z "$downloads" ] || planted_loaded || exit 1
 
-printf 'PASS: %s configured; at 150 %% %s pixels differ from the probe; screenshots in %s\n' \
-  "$winprofile" "$off" "$art"
+printf 'PASS: %s configured%s; at 150 %% %s pixels differ from the probe; screenshots in %s\n' \
+  "$winprofile" "$([ -z "$downloads" ] || echo ", no planted DLL loaded")" "$off" "$art"

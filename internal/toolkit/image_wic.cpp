@@ -17,8 +17,7 @@ using win::ComPtr;
 Result<ComPtr<IWICImagingFactory>> Factory() {
   win::EnsureCom();
   ComPtr<IWICImagingFactory> f;
-  HRESULT hr =
-      CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&f));
+  HRESULT hr = win::CreateWicFactory(IID_PPV_ARGS(&f));
   if (FAILED(hr)) return {nullptr, win::HrError("create imaging factory", hr)};
   return {f, {}};
 }

@@ -18,7 +18,14 @@ using win::ComPtr;
 Result<ComPtr<ID2D1Factory>> D2DFactory() {
   static const Result<ComPtr<ID2D1Factory>> factory = [] {
     Result<ComPtr<ID2D1Factory>> r;
-    HRESULT hr = D2D1CreateFactory(D2D1_FACTORY_TYPE_MULTI_THREADED, r.value.GetAddressOf());
+    using CreateFactoryFn =
+        HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
+    CreateFactoryFn create = nullptr;
+    HRESULT hr = win::SystemProc(L"d2d1.dll", "D2D1CreateFactory", &create);
+    if (SUCCEEDED(hr)) {
+      hr = create(D2D1_FACTORY_TYPE_MULTI_THREADED, __uuidof(ID2D1Factory), nullptr,
+                  reinterpret_cast<void**>(r.value.GetAddressOf()));
+    }
     if (FAILED(hr)) r.err = win::HrError("create Direct2D factory", hr);
     return r;
   }();
@@ -493,8 +500,7 @@ struct OffscreenRenderer::Impl {
     auto factory = D2DFactory();
     if (factory.err) return false;
     win::EnsureCom();
-    if (!wic && FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_PPV_ARGS(&wic)))) {
+    if (!wic && FAILED(win::CreateWicFactory(IID_PPV_ARGS(&wic)))) {
       return false;
     }
     if (FAILED(wic->CreateBitmap(static_cast<UINT>(w), static_cast<UINT>(h),

@@ -209,8 +209,13 @@ Shaper::Shaper() : impl_(std::make_shared<Impl>()) {}
 std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned char>> fonts) {
   std::shared_ptr<Shaper> sh(new Shaper());
   Impl& im = *sh->impl_;
-  HRESULT hr = DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                   reinterpret_cast<IUnknown**>(im.factory.GetAddressOf()));
+  using CreateFactoryFn = HRESULT(WINAPI*)(DWRITE_FACTORY_TYPE, REFIID, IUnknown**);
+  CreateFactoryFn create = nullptr;
+  HRESULT hr = win::SystemProc(L"dwrite.dll", "DWriteCreateFactory", &create);
+  if (SUCCEEDED(hr)) {
+    hr = create(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                reinterpret_cast<IUnknown**>(im.factory.GetAddressOf()));
+  }
   if (FAILED(hr)) {
     sh->error_ = win::HrError("create DirectWrite factory", hr);
     return sh;

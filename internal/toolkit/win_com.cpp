@@ -1,5 +1,7 @@
 #include "internal/toolkit/win_com.h"
 
+#include <wincodec.h>
+
 #include <cstdio>
 
 #include "internal/base/utf.h"
@@ -43,6 +45,27 @@ Error HrError(std::string_view context, HRESULT hr) {
   out += ": ";
   out += text.empty() ? std::string("error ") + code : text + " (" + code + ")";
   return Error(out);
+}
+
+HRESULT SystemProcAddress(const wchar_t* dll, const char* name, FARPROC* out) {
+  *out = nullptr;
+  HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return HRESULT_FROM_WIN32(GetLastError());
+  *out = GetProcAddress(module, name);
+  return *out ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+}
+
+HRESULT CreateWicFactory(REFIID iid, void** out) {
+  *out = nullptr;
+  using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+  GetClassObjectFn get_class_object = nullptr;
+  HRESULT hr = SystemProc(L"windowscodecs.dll", "DllGetClassObject", &get_class_object);
+  ComPtr<IClassFactory> factory;
+  if (SUCCEEDED(hr)) {
+    hr = get_class_object(CLSID_WICImagingFactory, IID_PPV_ARGS(&factory));
+  }
+  if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, iid, out);
+  return hr;
 }
 
 }  // namespace quorvex::toolkit::win

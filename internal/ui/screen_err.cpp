@@ -1,3 +1,4 @@
+#include "internal/toolkit/widgets.h"
 #include "internal/ui/buttons.h"
 #include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
@@ -19,9 +20,11 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
   tk::Label text = lbl(th, 14, 500, dangerText, err);
   text.maxLines = 8;
   auto panel = [&](tk::Context& c) {
-    return tk::Background(
-        c, [](tk::Context& cc) { return roundFill(dangerBg, 14, cc); },
-        [&](tk::Context& cc) { return tk::Inset::All(16).Layout(cc, text); });
+    return tk::Node(c, tk::Describing(tk::Role::kAlert), [&](tk::Context& a) {
+      return tk::Background(
+          a, [](tk::Context& cc) { return roundFill(dangerBg, 14, cc); },
+          [&](tk::Context& cc) { return tk::Inset::All(16).Layout(cc, text); });
+    });
   };
   auto copy = [&](tk::Context& c) {
     if (details.empty()) return tk::Dimensions{};
@@ -35,7 +38,10 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
     });
   };
   if (check.empty()) return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(actions)});
-  auto checkRow = [&](tk::Context& c) { return tk::Inset{12, 0, 0, 0}.Layout(c, checkText); };
+  auto checkRow = [&](tk::Context& c) {
+    return tk::Node(c, tk::Describing(tk::Role::kAlert),
+                    [&](tk::Context& a) { return tk::Inset{12, 0, 0, 0}.Layout(a, checkText); });
+  };
   return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(checkRow), tk::Rigid(actions)});
 }
 

@@ -43,6 +43,12 @@ void HeadlessWindow::Key(const KeyEvent& e) {
   requested_ |= input_.Key(e);
 }
 
+void HeadlessWindow::ListenSemantics(std::string name) {
+  listening_ = true;
+  tree_name_ = std::move(name);
+  ops_.SetSemantics(true);
+}
+
 void HeadlessWindow::Move(PointF p) {
   Pointer({PointerEvent::Kind::kMove, p, 0});
 }
@@ -67,6 +73,11 @@ void HeadlessWindow::Frame(const FrameFn& fn) {
   frame_w_ = width_;
   frame_h_ = height_;
   rendered_ = false;
+  if (listening_) {
+    AccessTree next = AccessTree::Build(ops_, tree_name_, {width_, height_});
+    events_ = Diff(tree_, next);
+    tree_ = std::move(next);
+  }
   bool hover_changed = input_.EndFrame(ops_);
   FrameRequest req = NextFrame(ops_, now);
   requested_ = hover_changed || req.now;

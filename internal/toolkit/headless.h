@@ -15,7 +15,9 @@
 #include <mutex>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "internal/toolkit/access.h"
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/render.h"
 #include "internal/toolkit/window.h"
@@ -53,6 +55,12 @@ class HeadlessWindow : public Window {
   Input& input() { return input_; }
   int frames() const;
   float pxPerDp() const { return px_per_dp_; }
+  // Semantics, as a platform window records them while a screen reader listens: every
+  // frame records them and builds the accessibility tree named name, with the events since
+  // the tree before. Same thread as Frame.
+  void ListenSemantics(std::string name);
+  const AccessTree& tree() const { return tree_; }
+  const std::vector<AccessEvent>& events() const { return events_; }
 
   // -- event loop (Run on one thread, the rest from any) --
   void Invalidate() override;
@@ -91,6 +99,10 @@ class HeadlessWindow : public Window {
   Error destroy_err_;
   int frames_ = 0;
   std::string clipboard_;
+  bool listening_ = false;
+  std::string tree_name_;
+  AccessTree tree_;
+  std::vector<AccessEvent> events_;
 };
 
 }  // namespace quorvex::toolkit

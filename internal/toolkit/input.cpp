@@ -61,7 +61,7 @@ class AreaCollector : public OpVisitor {
         if ((r.Dx() > 0 && r.Dy() > 0) || reachable) {
           const RectF rel{{whole.min.x - l.origin.x, whole.min.y - l.origin.y},
                           {whole.max.x - l.origin.x, whole.max.y - l.origin.y}};
-          areas->push_back({r, op.tag, op.area, op.focusable, l.scroller, rel});
+          areas->push_back({r, op.tag, op.area, op.focusable, op.cancel, l.scroller, rel});
         }
         if (op.area == AreaKind::kScroll) {
           l.scroller = op.tag;
@@ -216,13 +216,7 @@ bool Input::Key(const KeyEvent& e) {
         i = static_cast<int>(it - order.begin()) + (e.shift ? -1 : 1);
         i = (i % n + n) % n;
       }
-      focused_ = order[i];
-      for (const AreaEntry& a : areas_) {
-        if (a.tag == focused_ && a.scroller) {
-          pending_[a.scroller].reveal = a.inScroller;
-          break;
-        }
-      }
+      MoveFocus(order[i]);
       return true;
     }
     case KeyEvent::Key::kEnter:
@@ -230,9 +224,47 @@ bool Input::Key(const KeyEvent& e) {
       if (!focused_) return false;
       pending_[focused_].clicks++;
       return true;
+    case KeyEvent::Key::kEscape:
+      for (auto it = areas_.rbegin(); it != areas_.rend(); ++it) {
+        if (it->cancel && it->kind == AreaKind::kClick) {
+          pending_[it->tag].clicks++;
+          return true;
+        }
+      }
+      return false;
     default:
       return false;
   }
+}
+
+void Input::MoveFocus(const void* tag) {
+  focused_ = tag;
+  for (const AreaEntry& a : areas_) {
+    if (a.tag == focused_ && a.scroller) {
+      pending_[a.scroller].reveal = a.inScroller;
+      break;
+    }
+  }
+}
+
+bool Input::Activate(const void* tag) {
+  for (const AreaEntry& a : areas_) {
+    if (a.tag == tag && a.kind == AreaKind::kClick) {
+      pending_[tag].clicks++;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Input::Focus(const void* tag) {
+  for (const AreaEntry& a : areas_) {
+    if (tag != nullptr && a.tag == tag && a.focusable) {
+      MoveFocus(tag);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool Input::EndFrame(const Ops& ops) {

@@ -15,6 +15,9 @@
 //   the focused area. Focus on an area no longer laid out is lost. A focusable area inside
 //   a scroll area counts even while scrolled out of sight, and focus moved to it by Tab asks
 //   that scroll area to bring it into view (TakeReveal).
+// - Escape clicks the topmost area laid out as a cancel area (a dialog's close button).
+// - Activate and Focus do for an assistive client what Enter and Tab do: click, or focus
+//   (bringing into view), a focusable area of the last frame named by its owner.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,7 @@ struct PointerEvent {
 };
 
 struct KeyEvent {
-  enum class Key { kTab, kEnter, kSpace, kOther };
+  enum class Key { kTab, kEnter, kSpace, kEscape, kOther };
   Key key = Key::kOther;
   bool shift = false;
 };
@@ -56,6 +59,8 @@ class Input {
   // Event routing; each returns true when a frame is needed to show its effect.
   bool Pointer(const PointerEvent& e);
   bool Key(const KeyEvent& e);
+  bool Activate(const void* tag);
+  bool Focus(const void* tag);
 
   // Ends a frame: drops untaken events and takes the frame's areas and cursor areas.
   // Returns true when the hover changed under the new areas (a frame is needed).
@@ -81,6 +86,7 @@ class Input {
     const void* tag;
     AreaKind kind;
     bool focusable;
+    bool cancel = false;
     const void* scroller = nullptr;  // the innermost scroll area holding it
     RectF inScroller{};              // its whole rectangle relative to that area
   };
@@ -98,6 +104,8 @@ class Input {
   const AreaEntry* TopArea(PointF p) const;
   const AreaEntry* TopScrollArea(PointF p) const;
   bool UpdateHover();
+  // Focuses tag and asks its scroll area, if any, to bring it into view.
+  void MoveFocus(const void* tag);
 
   uint64_t id_;
   std::vector<AreaEntry> areas_;

@@ -169,8 +169,9 @@ TEST_F(InputTest, TabMovesFocusEnterAndSpaceClick) {
   win.Key({KeyEvent::Key::kTab, /*shift=*/true});
   Frame();
   EXPECT_TRUE(s.b.Focused());
-  // The ring is drawn over the focused area.
-  EXPECT_NE(win.surface().Pixel(1, 75), win.surface().Pixel(50, 75));
+  // The ring is drawn round the focused area, 2 px clear of it and 2 px wide.
+  EXPECT_EQ(win.surface().Pixel(103, 75), kFocusRing);
+  EXPECT_NE(win.surface().Pixel(101, 75), kFocusRing);
   // A press clears keyboard focus; focus on an area no longer laid out is lost.
   win.Click({150, 150});
   Frame();

@@ -71,6 +71,7 @@ void Ops::Reset() {
   path_cmds_.clear();
   images_.clear();
   texts_.clear();
+  sems_.clear();
 }
 
 uint32_t Ops::AddPath(const Path& p) {
@@ -173,12 +174,13 @@ void Ops::PopTransform() {
   ops_.push_back(Make(Kind::kPopTransform));
 }
 
-void Ops::Area(Rect r, const void* tag, AreaKind kind, bool focusable) {
+void Ops::Area(Rect r, const void* tag, AreaKind kind, bool focusable, bool cancel) {
   Op op = Make(Kind::kArea);
   op.rect = ToF(r);
   op.tag = tag;
   op.area = kind;
   op.focusable = focusable;
+  op.cancel = cancel;
   ops_.push_back(op);
 }
 
@@ -193,6 +195,54 @@ void Ops::Invalidate(std::optional<int64_t> at_ns) {
   Op op = Make(Kind::kInvalidate);
   op.at_ns = at_ns.value_or(0);
   ops_.push_back(op);
+}
+
+uint32_t Ops::PushNode(const Semantics& s, const void* tag, Rect r) {
+  if (!semantics_) return 0;
+  Op op = Make(Kind::kNode);
+  op.begin = static_cast<uint32_t>(sems_.size());
+  sems_.push_back(s);
+  op.tag = tag;
+  op.rect = ToF(r);
+  ops_.push_back(op);
+  return static_cast<uint32_t>(ops_.size() - 1);
+}
+
+void Ops::SetNodeBounds(uint32_t handle, Rect r) {
+  if (!semantics_ || handle >= ops_.size() || ops_[handle].kind != Kind::kNode) return;
+  ops_[handle].rect = ToF(r);
+}
+
+void Ops::PopNode() {
+  if (semantics_) ops_.push_back(Make(Kind::kNodeEnd));
+}
+
+void Ops::Describe(const Semantics& s) {
+  if (!semantics_) return;
+  Op op = Make(Kind::kDescribe);
+  op.begin = static_cast<uint32_t>(sems_.size());
+  sems_.push_back(s);
+  ops_.push_back(op);
+}
+
+void Ops::CopyForTree(const Op& op) {
+  if (!semantics_) return;
+  switch (op.kind) {
+    case Kind::kNode:
+    case Kind::kNodeEnd:
+    case Kind::kDescribe:
+    case Kind::kNodeText:
+      ops_.push_back(op);
+      break;
+    case Kind::kText: {
+      Op t = op;
+      t.kind = Kind::kNodeText;
+      ops_.push_back(t);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 Ops::Recording Ops::Record() {

@@ -19,6 +19,7 @@
 
 #include "internal/toolkit/color.h"
 #include "internal/toolkit/geom.h"
+#include "internal/toolkit/semantics.h"
 
 namespace quorvex::toolkit {
 
@@ -97,6 +98,10 @@ class Ops {
     kInvalidate,  // asks for another frame, now or at a time
     kMacro,       // start of a recorded range; drawing skips to its end
     kCall,        // replay of a recorded range
+    kNode,        // opens a semantic node (semantics.h); rect: bounds, tag: its state
+    kNodeEnd,     // closes the innermost open node
+    kDescribe,    // adds to the innermost open node
+    kNodeText,    // a text for the tree only (content not drawn); begin: text index
   };
   struct Op {
     Kind kind = Kind::kPaint;
@@ -105,11 +110,12 @@ class Ops {
     RectF rect{};     // shapes, clips, images, areas, cursors; text: origin in rect.min
     Radii radii{};
     Affine tf{};                  // transform; call: offset
-    uint32_t begin = 0, end = 0;  // path cmds, macro and call ranges; image/text/area index
+    uint32_t begin = 0, end = 0;  // path cmds, macro and call ranges; image/text/semantics index
     const void* tag = nullptr;    // area owner
     AreaKind area = AreaKind::kClick;
     Cursor cursor = Cursor::kDefault;
     bool focusable = false;
+    bool cancel = false;  // area: Escape clicks it
     int64_t at_ns = 0;  // invalidate: steady_clock time in ns, 0 = at once
   };
 
@@ -143,9 +149,24 @@ class Ops {
   void PopTransform();
 
   // Input and frames.
-  void Area(Rect r, const void* tag, AreaKind kind, bool focusable = false);
+  void Area(Rect r, const void* tag, AreaKind kind, bool focusable = false, bool cancel = false);
   void CursorArea(Rect r, Cursor c);
   void Invalidate(std::optional<int64_t> at_ns = std::nullopt);
+
+  // Semantics (semantics.h), kept only while switched on: otherwise these calls do nothing,
+  // so widgets test semantics() before they build texts for them. The switch outlives Reset.
+  void SetSemantics(bool on) { semantics_ = on; }
+  bool semantics() const { return semantics_; }
+  // Opens a node over r in the current space, keyed by the interaction state tag when it has
+  // one; gives a handle for SetNodeBounds (when the size is known only after the content).
+  uint32_t PushNode(const Semantics& s, const void* tag, Rect r);
+  void SetNodeBounds(uint32_t handle, Rect r);
+  void PopNode();
+  void Describe(const Semantics& s);
+  // Adds a copy of a semantic op or, for a text op, its text for the tree only: for content
+  // that is laid out yet not drawn (a list's elements scrolled out of view).
+  void CopyForTree(const Op& op);
+  const Semantics& semantic(uint32_t i) const { return sems_[i]; }
 
   // Recording.
   Recording Record();
@@ -163,6 +184,8 @@ class Ops {
   std::vector<Path::Cmd> path_cmds_;
   std::vector<std::shared_ptr<const ImageData>> images_;
   std::vector<std::shared_ptr<const TextLayout>> texts_;
+  std::vector<Semantics> sems_;
+  bool semantics_ = false;
 };
 
 // Visits the ops of a frame in paint order with macros skipped and calls expanded; each op

@@ -8,6 +8,7 @@
 
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/layout.h"
+#include "internal/toolkit/semantics.h"
 #include "internal/toolkit/widgets.h"
 
 namespace quorvex::toolkit {
@@ -47,27 +48,39 @@ void Clickable::Update(Context& ctx) {
   focused_ = in.Focused(this);
 }
 
-Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content) {
-  if (!ctx.InputEnabled()) return content(ctx);
+Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content, Role role,
+                                 uint32_t states) {
+  Ops& ops = *ctx.ops;
+  const bool described = keyboard && ops.semantics();
+  Semantics node;
+  node.role = role;
+  node.states = states;
+  if (!ctx.InputEnabled()) {
+    if (!described) return content(ctx);
+    node.states |= kStateDisabled;
+    const uint32_t at = ops.PushNode(node, this, {});
+    const Dimensions d = content(ctx);
+    ops.SetNodeBounds(at, {{0, 0}, d.size});
+    ops.PopNode();
+    return d;
+  }
   Cursor cursor = Cursor::kDefault;
   Context inner = ctx;
   inner.cursor_slot_ = &cursor;
-  auto rec = ctx.ops->Record();
+  auto rec = ops.Record();
   Dimensions d = content(inner);
-  Ops::Macro m = ctx.ops->Stop(rec);
+  Ops::Macro m = ops.Stop(rec);
   const Rect area{{0, 0}, d.size};
   // The area goes below the content so that clickables inside it take their own clicks.
-  ctx.ops->Area(area, this, AreaKind::kClick, /*focusable=*/true);
-  if (cursor != Cursor::kDefault) ctx.ops->CursorArea(area, cursor);
-  ctx.ops->Replay(m, {0, 0});
-  if (focused_) {
-    float w = static_cast<float>(std::max(1, ctx.Dp(2)));
-    float r = ctx.DpF(6);
-    RectF box = ToF(area);
-    ctx.ops->StrokeRRect(
-        {{box.min.x + w / 2, box.min.y + w / 2}, {box.max.x - w / 2, box.max.y - w / 2}},
-        Radii::All(r), w, kFocusRing);
+  ops.Area(area, this, AreaKind::kClick, keyboard, cancel);
+  if (cursor != Cursor::kDefault) ops.CursorArea(area, cursor);
+  if (described) {
+    node.states |= kStateFocusable | (focused_ ? kStateFocused : 0);
+    ops.PushNode(node, this, area);
   }
+  ops.Replay(m, {0, 0});
+  if (described) ops.PopNode();
+  if (focused_ && keyboard) DrawFocusRing(ctx, area, ringGap.top, ringGap.bottom, ringGap.left, ringGap.right);
   return d;
 }
 
@@ -96,27 +109,50 @@ Dimensions Toggle::Layout(Context& ctx, const Widget& content) {
   }
   // Whatever was laid out before this toggle in the frame saw the old value: draw again.
   if (changed_) ctx.Invalidate();
-  return click.LayoutArea(ctx, content);
+  return click.LayoutArea(ctx, content, Role::kCheckBox,
+                          kStateCheckable | (value ? kStateChecked : 0));
 }
 
 namespace {
 
 // Lays out only the focusable areas a recorded element would, for an element scrolled out of
-// view: nothing drawn and nothing under the pointer, yet Tab can reach it.
-void FocusAreasOf(Ops& ops, const Ops::Macro& m) {
+// view: nothing drawn and nothing under the pointer, yet Tab can reach it; and, while
+// semantics are recorded, what it says about itself, so a screen reader still finds it.
+void HiddenPartsOf(Ops& ops, const Ops::Macro& m) {
   struct collect : OpVisitor {
+    bool semantics = false;
     std::vector<std::pair<Ops::Op, Affine>> found;
     void Visit(const Ops::Op& op, const Affine& tf) override {
-      if (op.kind == Ops::Kind::kArea && op.focusable) found.emplace_back(op, tf);
+      switch (op.kind) {
+        case Ops::Kind::kArea:
+          if (op.focusable) found.emplace_back(op, tf);
+          break;
+        case Ops::Kind::kNode:
+        case Ops::Kind::kNodeEnd:
+        case Ops::Kind::kDescribe:
+        case Ops::Kind::kNodeText:
+        case Ops::Kind::kText:
+          if (semantics) found.emplace_back(op, tf);
+          break;
+        default:
+          break;
+      }
     }
   } c;
+  c.semantics = ops.semantics();
   Walk(ops, m, c);
   for (const auto& [op, tf] : c.found) {
+    if (op.kind != Ops::Kind::kArea) {
+      ops.PushTransform(tf);
+      ops.CopyForTree(op);
+      ops.PopTransform();
+      continue;
+    }
     const RectF& r = op.rect;
     ops.PushTransform(tf);
     ops.Area({{int(std::lround(r.min.x)), int(std::lround(r.min.y))},
               {int(std::lround(r.max.x)), int(std::lround(r.max.y))}},
-             op.tag, op.area, true);
+             op.tag, op.area, true, op.cancel);
     ops.PopTransform();
   }
 }
@@ -135,6 +171,8 @@ Dimensions List::Layout(Context& ctx, int count,
   // Every element is measured each frame: lists here are short (a document's sections), and
   // knowing the total keeps the position exact when content changes.
   Constraints ec{pt(0, cross(cs.min)), pt(kUnbounded, cross(cs.max))};
+  const bool described = ctx.ops->semantics();
+  const bool itemNodes = described && role == Role::kList;
   std::vector<Recorded> items;
   items.reserve(std::max(count, 0));
   int total = 0;
@@ -142,7 +180,18 @@ Dimensions List::Layout(Context& ctx, int count,
     Context c = ctx;
     c.constraints = ec;
     auto rec = ctx.ops->Record();
+    uint32_t node = 0;
+    if (itemNodes) {
+      Semantics item;
+      item.role = Role::kListItem;
+      item.item = i;
+      node = ctx.ops->PushNode(item, this, {});
+    }
     Dimensions d = element(c, i);
+    if (itemNodes) {
+      ctx.ops->SetNodeBounds(node, {{0, 0}, d.size});
+      ctx.ops->PopNode();
+    }
     items.push_back({d, ctx.ops->Stop(rec)});
     total += main(d.size);
   }
@@ -184,6 +233,11 @@ Dimensions List::Layout(Context& ctx, int count,
   for (const Recorded& r : items) max_cross = std::max(max_cross, cross(r.dims.size));
   const Point size = cs.Constrain(pt(view, max_cross));
 
+  if (described) {
+    Semantics node;
+    node.role = role;
+    ctx.ops->PushNode(node, this, {{0, 0}, size});
+  }
   ScopedClip clip(*ctx.ops, ToF({{0, 0}, size}));
   if (ctx.InputEnabled()) ctx.ops->Area({{0, 0}, size}, this, AreaKind::kScroll);
   int at = -scroll;
@@ -193,10 +247,11 @@ Dimensions List::Layout(Context& ctx, int count,
       ctx.ops->Replay(items[i].macro, pt(at, 0));
     } else if (ctx.InputEnabled()) {
       ScopedOffset o(*ctx.ops, pt(at, 0));
-      FocusAreasOf(*ctx.ops, items[i].macro);
+      HiddenPartsOf(*ctx.ops, items[i].macro);
     }
     at = next;
   }
+  if (described) ctx.ops->PopNode();
   return {size, 0};
 }
 

@@ -13,12 +13,20 @@
 //   laid out, so the content already shows the new value; Update() tells the owner once.
 // - A List keeps its scroll position here; wheel and drag move it while it is laid out, and
 //   focus moved by Tab onto a control in it scrolls just enough to show that control.
+// - Each of them opens a semantic node keyed by itself (semantics.h): a Clickable is a push
+//   button, a Toggle a check box, a List a list of list items (or a scroll pane); what its
+//   content draws or describes fills the node in. Laid out without input, a Clickable's node
+//   is disabled.
+// - A focused Clickable draws a focus ring 2 dp thick in kFocusRing around its area, clear of
+//   what the area holds (DrawFocusRing). Focus comes only from the keyboard (or an assistive
+//   client), so a mouse user never sees it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "internal/toolkit/geom.h"
+#include "internal/toolkit/semantics.h"
 
 namespace quorvex::toolkit {
 
@@ -35,6 +43,18 @@ struct Clickable {
   bool Hovered() const { return hovered_; }
   // A press that began on this area is still held.
   bool Pressed() const { return pressed_; }
+
+  // How the area takes part beyond the pointer; the owner sets these before laying it out.
+  // keyboard = false: pointer clicks only: no focus and no semantic node (a backdrop).
+  bool keyboard = true;
+  // Escape clicks it while it is laid out (the one painted last wins): a dialog's close.
+  bool cancel = false;
+  // The gaps between the area's edges and its focus ring in dp; negative puts the ring inside
+  // (for areas as wide as a container that clips). A link that ends a sentence takes none on
+  // the left, where the sentence's last letter is near.
+  struct RingGap {
+    float top = 2, bottom = 2, left = 2, right = 2;
+  } ringGap;
   // The area holds the keyboard focus (Tab); Enter or Space clicks it.
   bool Focused() const { return focused_; }
 
@@ -47,7 +67,8 @@ struct Clickable {
  private:
   friend struct Toggle;
   void Update(Context& ctx);
-  Dimensions LayoutArea(Context& ctx, const Widget& content);
+  Dimensions LayoutArea(Context& ctx, const Widget& content, Role role = Role::kButton,
+                        uint32_t states = 0);
 
   int TakeAll();
 
@@ -80,6 +101,8 @@ struct Toggle {
 // visible element and how many pixels of it are scrolled out of view.
 struct List {
   Axis axis = Axis::kVertical;
+  // What it is to a screen reader: kList (each element a list item) or kScrollPane.
+  Role role = Role::kList;
   struct Position {
     int first = 0;
     int offset = 0;

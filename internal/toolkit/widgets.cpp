@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 
 namespace quorvex::toolkit {
 
@@ -51,6 +54,49 @@ Dimensions Spinner::Layout(Context& ctx) const {
 
 void BlockPointer(Context& ctx, Point size) {
   if (ctx.InputEnabled()) ctx.ops->Area({{0, 0}, size}, nullptr, AreaKind::kBlock);
+}
+
+}  // namespace quorvex::toolkit
+
+namespace quorvex::toolkit {
+
+void DrawFocusRing(Context& ctx, Rect area, float top, float bottom, float left, float right) {
+  const float w = static_cast<float>(std::max(1, ctx.Dp(2)));
+  // The stroke is centred on its path: half a width beyond the gap (or short of it, inside).
+  auto beyond = [&](float gapDp) {
+    const float gap = static_cast<float>(ctx.Dp(std::abs(gapDp)));
+    return gapDp < 0 ? -(gap + w / 2) : gap + w / 2;
+  };
+  const float t = beyond(top), b = beyond(bottom), l = beyond(left), rt = beyond(right);
+  const RectF r{{area.min.x - l, area.min.y - t}, {area.max.x + rt, area.max.y + b}};
+  if (r.Dx() <= w || r.Dy() <= w) return;
+  const float corner = std::min(ctx.DpF(8), area.Dy() / 2.0f);
+  const float out = std::min(std::min(t, b), std::min(l, rt));
+  ctx.ops->StrokeRRect(r, Radii::All(std::max(0.0f, corner + out)), w, kFocusRing);
+}
+
+Semantics Describing(Role role, std::string name, std::string description) {
+  Semantics s;
+  s.fields = Semantics::kRole;
+  s.role = role;
+  if (!name.empty()) s.fields |= Semantics::kName;
+  if (!description.empty()) s.fields |= Semantics::kDescription;
+  s.name = std::move(name);
+  s.description = std::move(description);
+  return s;
+}
+
+Dimensions Node(Context& ctx, const Semantics& s, const Widget& w) {
+  if (!ctx.ops || !ctx.ops->semantics()) return w(ctx);
+  const uint32_t at = ctx.ops->PushNode(s, nullptr, {});
+  const Dimensions d = w(ctx);
+  ctx.ops->SetNodeBounds(at, {{0, 0}, d.size});
+  ctx.ops->PopNode();
+  return d;
+}
+
+void Describe(Context& ctx, const Semantics& s) {
+  if (ctx.ops) ctx.ops->Describe(s);
 }
 
 }  // namespace quorvex::toolkit

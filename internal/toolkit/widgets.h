@@ -4,6 +4,7 @@
 #include "internal/toolkit/color.h"
 #include "internal/toolkit/layout.h"
 #include "internal/toolkit/ops.h"
+#include "internal/toolkit/semantics.h"
 
 namespace quorvex::toolkit {
 
@@ -35,8 +36,23 @@ struct Spinner {
   Dimensions operator()(Context& ctx) const { return Layout(ctx); }
 };
 
-// Colour of the keyboard focus ring clickables draw while focused.
-inline constexpr Color kFocusRing{37, 99, 235, 220};
+// Colour of the keyboard focus ring clickables draw while focused: opaque, and at least 5:1
+// against every light surface it is drawn on, so the focused look differs plainly.
+inline constexpr Color kFocusRing{0x1D, 0x4E, 0xD8, 255};
+
+// Strokes the focus ring of an area: 2 dp wide, each side its gap (dp) beyond the area's edge
+// (negative: inside it); corners follow the area's height up to 8 dp.
+void DrawFocusRing(Context& ctx, Rect area, float top, float bottom, float left, float right);
+
+// A semantic node's description (semantics.h) with its role, and its name and description
+// when they are not empty.
+Semantics Describing(Role role, std::string name = {}, std::string description = {});
+
+// Lays out w inside a semantic node s over w's size; just w while semantics are off.
+Dimensions Node(Context& ctx, const Semantics& s, const Widget& w);
+
+// Adds s to the innermost open node; nothing while semantics are off.
+void Describe(Context& ctx, const Semantics& s);
 
 // Adds an input area over (0,0)-size that takes the pointer and does nothing with it, so
 // the areas beneath (e.g. a backdrop's) get nothing there.

@@ -228,6 +228,9 @@ class SdlWindow : public Window {
           case SDLK_SPACE:
             k.key = KeyEvent::Key::kSpace;
             break;
+          case SDLK_ESCAPE:
+            k.key = KeyEvent::Key::kEscape;
+            break;
           default:
             return false;
         }

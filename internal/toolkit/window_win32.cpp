@@ -240,6 +240,9 @@ class Win32Window : public Window {
           case VK_SPACE:
             k.key = KeyEvent::Key::kSpace;
             break;
+          case VK_ESCAPE:
+            k.key = KeyEvent::Key::kEscape;
+            break;
           default:
             return DefWindowProcW(h, m, w, l);
         }

@@ -100,11 +100,14 @@ tk::Dimensions hugBtn(const Theme& th, tk::Clickable* click, btnKind kind, bool 
 }
 
 tk::Dimensions stretchBtn(const Theme& th, tk::Clickable& click, std::string_view label,
-                          tk::Context& ctx, float minWidthDp) {
+                          tk::Context& ctx, float minWidthDp, std::string_view spokenName) {
   const btnStyle st = btnStyleFor(btnPrimary, true);
   const int h = ctx.Dp(40);
   return click.Layout(ctx, [&](tk::Context& c) {
     pointerHand(c);
+    if (!spokenName.empty() && c.ops->semantics()) {
+      tk::Describe(c, tk::Describing(tk::Role::kButton, std::string(spokenName)));
+    }
     tk::Context bc = c;
     bc.constraints.min.y = bc.constraints.max.y = h;
     bc.constraints.min.x = std::max(bc.constraints.min.x, ctx.Dp(minWidthDp));
@@ -150,6 +153,8 @@ tk::Dimensions smallLink(tk::Clickable& click, tk::Label text, tk::Context& ctx)
   text.maxLines = 1;
   tk::Context c = ctx;
   c.constraints.min = {0, 0};
+  // The area ends at the letters: its ring keeps a wider gap at the sides.
+  click.ringGap.left = click.ringGap.right = 4;
   return click.Layout(c, [&](tk::Context& in) {
     pointerHand(in);
     return tk::Inset{8, 8, 0, 0}.Layout(in, text);

@@ -48,8 +48,11 @@ toolkit::Dimensions hugBtn(const Theme& th, toolkit::Clickable* click, btnKind k
 
 // An accent button 40 dp high, as wide as the incoming minimum width raised to minWidthDp
 // (wider still if the label needs it), label centred. Always enabled.
+// spokenName, when not empty, is what a screen reader calls it (a label that says more than
+// the visible one, which it contains).
 toolkit::Dimensions stretchBtn(const Theme& th, toolkit::Clickable& click, std::string_view label,
-                               toolkit::Context& ctx, float minWidthDp = 136);
+                               toolkit::Context& ctx, float minWidthDp = 136,
+                               std::string_view spokenName = {});
 
 // Two widgets side by side, 12 dp apart, centred on each other vertically. Free width (when
 // the minimum width exceeds the pair) goes before them, so given the full width as minimum

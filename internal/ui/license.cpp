@@ -47,11 +47,16 @@ tk::Dimensions accentLink(const Theme& th, std::string_view text, tk::Context& c
 }
 
 tk::Dimensions termsRow(const Theme& th, Host& h, tk::Context& ctx) {
+  h.licenseLink.ringGap.left = 0;  // the sentence it ends runs up to it
   return tk::Row(tk::Alignment::kMiddle)
       .Layout(ctx, {
                        tk::Rigid([&](tk::Context& c) {
                          return h.terms.Layout(c, [&](tk::Context& b) {
                            pointerHand(b);
+                           // The box draws no words: the sentence beside it is its name.
+                           tk::Describe(b, tk::Describing(tk::Role::kCheckBox,
+                                                          "I accept the terms of the License "
+                                                          "Agreement"));
                            return checkbox(h.terms.value, b);
                          });
                        }),
@@ -60,6 +65,7 @@ tk::Dimensions termsRow(const Theme& th, Host& h, tk::Context& ctx) {
                        tk::Rigid([&](tk::Context& c) {
                          return h.licenseLink.Layout(c, [&](tk::Context& l) {
                            pointerHand(l);
+                           tk::Describe(l, tk::Describing(tk::Role::kLink));
                            return accentLink(th, "License Agreement", l);
                          });
                        }),
@@ -84,14 +90,20 @@ tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
   const tk::Point size{std::max(ctx.constraints.max.x, 0), std::max(ctx.constraints.max.y, 0)};
   tk::Context sc = ctx;
   sc.constraints = tk::Constraints::Exact(size);
+  // The backdrop closes the dialog under the pointer only: Tab never lands on it, and for the
+  // keyboard Escape closes the dialog as its "Close" does.
+  h.licenseScrim.keyboard = false;
+  h.licenseClose.cancel = true;
   h.licenseScrim.Layout(sc, [&](tk::Context& c) {
     tk::FillRect(*c.ops, {{0, 0}, size}, scrim);
     return tk::Dimensions{size, 0};
   });
   tk::Context pc = ctx;
   pc.constraints = tk::Constraints::Loose(size);
-  const tk::Recorded panel =
-      tk::Measure(pc, [&](tk::Context& c) { return licenseModal(th, h, c); });
+  const tk::Recorded panel = tk::Measure(pc, [&](tk::Context& c) {
+    return tk::Node(c, tk::Describing(tk::Role::kDialog, "License Agreement", licenseMetaLine()),
+                    [&](tk::Context& d) { return licenseModal(th, h, d); });
+  });
   const tk::Point at{(size.x - panel.dims.size.x) / 2, (size.y - panel.dims.size.y) / 2};
   {
     // The panel shields the backdrop: a click on its title or margins must not close it.
@@ -136,12 +148,20 @@ tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
   auto titles = [&](tk::Context& c) {
     return tk::Column().Layout(c,
                                {
-                                   tk::Rigid(oneLine(th, 17, 700, ink, "License Agreement")),
+                                   tk::Rigid([&](tk::Context& t) {
+                                     return tk::Node(t, tk::Describing(tk::Role::kHeading),
+                                                     oneLine(th, 17, 700, ink, "License Agreement"));
+                                   }),
                                    tk::Rigid(tk::GapH(2)),
                                    tk::Rigid(oneLine(th, 12.5f, 400, inkFaint, licenseMetaLine())),
                                });
   };
-  auto cross = [&](tk::Context& c) { return h.licenseX.Layout(c, licenseCloseHit); };
+  auto cross = [&](tk::Context& c) {
+    return h.licenseX.Layout(c, [](tk::Context& x) {
+      tk::Describe(x, tk::Describing(tk::Role::kButton, "Close"));
+      return licenseCloseHit(x);
+    });
+  };
   return tk::Column().Layout(ctx,
                              {
                                  tk::Rigid([&](tk::Context& c) {

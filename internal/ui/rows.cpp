@@ -18,8 +18,17 @@ namespace tk = toolkit;
 tk::Dimensions editorRow(const Theme& th, Host& h, row& r, tk::Context& ctx) {
   std::lock_guard lock(h.mu);
   if (!r.opt.Found) return missingRow(th, r, ctx);
+  // The row spans the card, whose clip would cut a ring drawn outside it.
+  r.check.click.ringGap = {-2, -2, -2, -2};
   tk::Dimensions d = r.check.Layout(ctx, [&](tk::Context& c) {
     pointerHand(c);
+    if (c.ops->semantics()) {
+      std::string about = "Detected";
+      for (const std::string& s : {levelNote(r.opt.ID), levelBlurb(r.opt.ID)}) {
+        if (!s.empty()) about += ". " + s;
+      }
+      tk::Describe(c, tk::Describing(tk::Role::kCheckBox, r.opt.Name, about));
+    }
     return selectableRow(th, r, c);
   });
   // Update() also reports a tick flipped twice in one frame: both clicks were changes.

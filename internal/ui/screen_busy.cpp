@@ -16,7 +16,10 @@ tk::Dimensions screenBusy(const Theme& th, const std::string& status, tk::Contex
                          return tk::Sized(cc, {cc.Dp(22), cc.Dp(22)}, tk::Spinner{accent});
                        }),
                        tk::Rigid(tk::GapW(12)),
-                       tk::Flexed(1, text),
+                       tk::Flexed(1,
+                                  [&](tk::Context& t) {
+                                    return tk::Node(t, tk::Describing(tk::Role::kStatus), text);
+                                  }),
                    });
   });
 }

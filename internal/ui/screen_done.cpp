@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "internal/toolkit/text.h"
+#include "internal/toolkit/widgets.h"
 #include "internal/ui/buttons.h"
 #include "internal/ui/chips.h"
 #include "internal/ui/images.h"
@@ -59,16 +60,23 @@ tk::Dimensions banner(const Theme& th, bool success, const std::string& title,
           });
     });
   };
-  return tk::Row(tk::Alignment::kMiddle)
-      .Layout(ctx,
-              {
-                  tk::Rigid(badge),
-                  tk::Rigid(tk::GapW(11)),
-                  tk::Flexed(1,
-                             [&](tk::Context& c) {
-                               return tk::Column().Layout(c, {tk::Rigid(head), tk::Rigid(body)});
-                             }),
-              });
+  // A failure is spoken as it appears, title and text together.
+  return tk::Node(ctx, tk::Describing(success ? tk::Role::kGroup : tk::Role::kAlert), [&](tk::Context& n) {
+    return tk::Row(tk::Alignment::kMiddle)
+        .Layout(n, {
+                       tk::Rigid(badge),
+                       tk::Rigid(tk::GapW(11)),
+                       tk::Flexed(1,
+                                  [&](tk::Context& c) {
+                                    return tk::Column().Layout(
+                                        c, {tk::Rigid([&](tk::Context& t) {
+                                              return tk::Node(t, tk::Describing(tk::Role::kHeading),
+                                                              head);
+                                            }),
+                                            tk::Rigid(body)});
+                                  }),
+                   });
+  });
 }
 
 tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::Context& ctx) {
@@ -127,12 +135,16 @@ tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::
                   tk::Rigid(tk::GapH(14)),
                   // As wide as the card's inside even where that is under the button's usual
                   // minimum, so it never sticks out of the card.
-                  tk::Rigid([&](tk::Context& b) { return stretchBtn(th, *r.open, "Open", b, 0); }),
+                  tk::Rigid([&](tk::Context& b) {
+                    return stretchBtn(th, *r.open, "Open", b, 0, "Open " + r.opt.Name);
+                  }),
               });
     });
   };
-  return tk::Background(
-      ctx, [](tk::Context& c) { return roundFill(cardBg, 14, c); }, content);
+  return tk::Node(ctx, tk::Describing(tk::Role::kGroup, r.opt.Name), [&](tk::Context& n) {
+    return tk::Background(
+        n, [](tk::Context& c) { return roundFill(cardBg, 14, c); }, content);
+  });
 }
 
 tk::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows, const BoolMap& opened,
@@ -189,20 +201,27 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
       [&](tk::Context& b) { return banner(th, true, "Installation complete", message, b); });
   if (!cards.empty()) {
     kids.push_back(tk::GapH(42));
-    kids.push_back(heading);
+    kids.push_back([&](tk::Context& t) {
+      return tk::Node(t, tk::Describing(tk::Role::kHeading), heading);
+    });
     kids.push_back(tk::GapH(12));
     kids.push_back([&](tk::Context& o) { return openCards(th, cards, opened, o); });
   }
   if (!hint.empty()) {
     kids.push_back(tk::GapH(12));
-    kids.push_back(hintText);
+    kids.push_back([&](tk::Context& t) {
+      return tk::Node(t, tk::Describing(tk::Role::kStatus), hintText);
+    });
   }
   if (!check.empty()) {
     kids.push_back(tk::GapH(12));
-    kids.push_back(checkText);
+    kids.push_back([&](tk::Context& t) {
+      return tk::Node(t, tk::Describing(checkOK ? tk::Role::kStatus : tk::Role::kAlert), checkText);
+    });
   }
   // In a short window the content scrolls above "Finish" rather than running into it.
   auto column = [&](tk::Context& c) {
+    h.doneList.role = tk::Role::kScrollPane;  // a screen's overflow, not a list of things
     scrollColumn(h.doneList, kids, kMarginBarDp, c);
     return tk::Dimensions{c.constraints.max, 0};
   };

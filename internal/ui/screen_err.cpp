@@ -1,3 +1,4 @@
+#include "internal/toolkit/widgets.h"
 #include "internal/ui/buttons.h"
 #include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
@@ -36,9 +37,11 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
   tk::Label text = lbl(th, 14, 500, dangerText, err);
   text.maxLines = 8;
   auto panel = [&](tk::Context& c) {
-    return tk::Background(
-        c, [](tk::Context& cc) { return roundFill(dangerBg, 14, cc); },
-        [&](tk::Context& cc) { return tk::Inset::All(16).Layout(cc, text); });
+    return tk::Node(c, tk::Describing(tk::Role::kAlert), [&](tk::Context& a) {
+      return tk::Background(
+          a, [](tk::Context& cc) { return roundFill(dangerBg, 14, cc); },
+          [&](tk::Context& cc) { return tk::Inset::All(16).Layout(cc, text); });
+    });
   };
   auto links = [&](tk::Context& c) { return detailLinks(th, h, details, c); };
   auto actions = [&](tk::Context& c) {
@@ -49,7 +52,10 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
     });
   };
   if (check.empty()) return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(actions)});
-  auto checkRow = [&](tk::Context& c) { return tk::Inset{12, 0, 0, 0}.Layout(c, checkText); };
+  auto checkRow = [&](tk::Context& c) {
+    return tk::Node(c, tk::Describing(tk::Role::kAlert),
+                    [&](tk::Context& a) { return tk::Inset{12, 0, 0, 0}.Layout(a, checkText); });
+  };
   return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(checkRow), tk::Rigid(actions)});
 }
 

@@ -63,12 +63,23 @@ tk::Dimensions progressHeader(const Theme& th, int pct, const std::string& statu
   line.maxLines = 1;
   auto side = [&](tk::Context& c) {
     return tk::Column().Layout(c, {
-                                      tk::Rigid(line),
+                                      tk::Rigid([&](tk::Context& s) {
+                                        return tk::Node(s, tk::Describing(tk::Role::kStatus), line);
+                                      }),
                                       tk::Rigid(tk::GapH(9)),
                                       tk::Rigid([pct](tk::Context& cc) {
                                         return tk::Inset{0, 5, 0, 0}.Layout(
                                             cc,
-                                            [pct](tk::Context& b) { return progressBar(pct, b); });
+                                            [pct](tk::Context& b) {
+                                              tk::Semantics bar =
+                                                  tk::Describing(tk::Role::kProgressBar, "Progress");
+                                              bar.fields |= tk::Semantics::kValue;
+                                              bar.value = float(std::clamp(pct, 0, 100));
+                                              bar.maxValue = 100;
+                                              return tk::Node(b, bar, [pct](tk::Context& p) {
+                                                return progressBar(pct, p);
+                                              });
+                                            });
                                       }),
                                   });
   };
@@ -121,11 +132,14 @@ tk::Dimensions jobCard(const Theme& th, const jobRow& job, const std::string& no
   });
   // The panel is 45 dp high whatever the content; the content is centred on it.
   const tk::Point size{content.dims.size.x, ctx.Dp(kCardHeightDp)};
-  tk::Context bg = ctx;
-  bg.constraints = tk::Constraints::Exact(size);
-  roundFill(cardBg, 12, bg);
-  ctx.ops->Replay(content.macro, {0, (size.y - content.dims.size.y) / 2});
-  return {ctx.constraints.Constrain(size), 0};
+  // Read as one line that changes: the name, then the state.
+  return tk::Node(ctx, tk::Describing(tk::Role::kStatus), [&](tk::Context& n) {
+    tk::Context bg = n;
+    bg.constraints = tk::Constraints::Exact(size);
+    roundFill(cardBg, 12, bg);
+    n.ops->Replay(content.macro, {0, (size.y - content.dims.size.y) / 2});
+    return tk::Dimensions{n.constraints.Constrain(size), 0};
+  });
 }
 
 tk::Dimensions screenInstall(const Theme& th, Host& h, tk::Context& ctx) {

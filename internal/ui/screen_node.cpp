@@ -135,6 +135,7 @@ tk::Dimensions screenNodeFailed(const Theme& th, Host& h, tk::Context& ctx) {
       step("3", "Return here and press Retry", "node -v"),
   };
   auto column = [&](tk::Context& c) {
+    h.nodeFailedList.role = tk::Role::kScrollPane;  // a screen's overflow, not a list of things
     scrollColumn(h.nodeFailedList, content, kMarginBarDp, c);
     return tk::Dimensions{c.constraints.max, 0};
   };

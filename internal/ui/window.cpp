@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "internal/toolkit/ops.h"
+#include "internal/toolkit/widgets.h"
 #include "internal/ui/exit.h"
 #include "internal/ui/images.h"
 #include "internal/ui/screens.h"
@@ -54,6 +55,23 @@ tk::WindowOptions windowOptions() {
   return o;
 }
 
+std::string screenName(Phase phase) {
+  switch (phase) {
+    case phaseScanning:
+      return "Scanning installed apps";
+    case phaseNode:
+      return "Install Node.js";
+    case phaseInstall:
+      return "Install MCP";
+    case phaseDone:
+      return "Installation complete";
+    case phaseError:
+      return "Installation failed";
+    default:
+      return "Choose Environment";
+  }
+}
+
 int stepFor(Phase phase, bool hasJobs) {
   switch (phase) {
     case phaseNode:
@@ -84,16 +102,19 @@ tk::Dimensions header(const Theme& th, tk::Context& ctx) {
                         "Local MCP server provides AI agents with secure access to a "
                         "non-custodial wallet");
   blurb.maxLines = 2;
+  auto heading = [&](tk::Context& cc) {
+    return tk::Node(cc, tk::Describing(tk::Role::kHeading), title);
+  };
   return tk::Inset{0, 22, 0, 0}.Layout(ctx, [&](tk::Context& c) {
     return tk::Row(tk::Alignment::kMiddle)
         .Layout(c, {
                        tk::Rigid([](tk::Context& cc) { return logoMark(42, cc); }),
                        tk::Rigid(tk::GapW(14)),
-                       tk::Flexed(
-                           1,
-                           [&](tk::Context& cc) {
-                             return tk::Column().Layout(cc, {tk::Rigid(title), tk::Rigid(blurb)});
-                           }),
+                       tk::Flexed(1,
+                                  [&](tk::Context& cc) {
+                                    return tk::Column().Layout(cc,
+                                                               {tk::Rigid(heading), tk::Rigid(blurb)});
+                                  }),
                    });
   });
 }
@@ -209,14 +230,26 @@ void frameLoop::draw(const copied& s, tk::Context& ctx) {
     }
   };
   const int step = stepFor(s.phase, s.hasJobs);
-  tk::Inset{28, 24, 32, 32}.Layout(ctx, [&](tk::Context& c) {
-    return tk::Column().Layout(
-        c, {
-               tk::Rigid([&](tk::Context& cc) { return header(th, cc); }),
-               tk::Rigid([](tk::Context& cc) { return hairlineCol(hairline, cc); }),
-               tk::Rigid([&](tk::Context& cc) { return stepper(th, step, cc); }),
-               tk::Flexed(1, screen),
-           });
+  auto pane = [&](tk::Context& c) {
+    // Each screen is a pane of its own to a screen reader, so a new one is announced.
+    tk::Semantics sem = tk::Describing(tk::Role::kPane, screenName(s.phase));
+    sem.fields |= tk::Semantics::kKey;
+    sem.key = 1 + uint64_t(s.phase);
+    return tk::Node(c, sem, screen);
+  };
+  // Behind the open dialog nothing is there for a screen reader, as for the keyboard.
+  tk::Semantics behind;
+  if (s.licenseOpen) behind.states = tk::kStateHidden;
+  tk::Node(ctx, behind, [&](tk::Context& w) {
+    return tk::Inset{28, 24, 32, 32}.Layout(w, [&](tk::Context& c) {
+      return tk::Column().Layout(
+          c, {
+                 tk::Rigid([&](tk::Context& cc) { return header(th, cc); }),
+                 tk::Rigid([](tk::Context& cc) { return hairlineCol(hairline, cc); }),
+                 tk::Rigid([&](tk::Context& cc) { return stepper(th, step, cc); }),
+                 tk::Flexed(1, pane),
+             });
+    });
   });
   if (s.licenseOpen) licenseOverlay(th, h, ctx);
 }

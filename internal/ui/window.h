@@ -31,6 +31,9 @@ toolkit::WindowOptions windowOptions();
 // plain close). Works with any toolkit window, the headless one included.
 Error loop(toolkit::Window& win, Host& h, const Hooks& hooks);
 
+// What a screen reader calls the screen of a phase.
+std::string screenName(Phase phase);
+
 // The step the stepper highlights for a phase (4 = all done); the error phase shows 3 when
 // jobs existed at the start of the frame, else 1.
 int stepFor(Phase phase, bool hasJobs);

@@ -27,6 +27,13 @@ std::vector<State> States() {
   return out;
 }
 
+std::function<void(ui::Host&)> SetupOf(const std::string& screen, const std::string& state) {
+  for (const State& s : table()) {
+    if (s.screen == screen && s.state == state) return s.setup;
+  }
+  return nullptr;
+}
+
 std::vector<ui::Option> Options(const std::vector<std::string>& found) {
   struct app {
     const char *id, *name, *url;

@@ -31,6 +31,9 @@ struct State {
   std::string state;
   std::function<void(ui::Host&)> setup;
   float widthDp = 0, heightDp = 0;  // window size of its own; 0 = the run's size
+  // The control that holds the keyboard focus, as after Tab, by its name to a screen reader
+  // (the first focusable one of that name); "" = none.
+  std::string focus = {};
 };
 
 // Adds states to the table; returns true so it can initialise a namespace-scope constant.
@@ -38,6 +41,10 @@ bool Register(std::vector<State> states);
 
 // Every registered state, sorted by screen, then state.
 std::vector<State> States();
+
+// The setup of a registered state (null when there is none of that name); for states that
+// start from another one.
+std::function<void(ui::Host&)> SetupOf(const std::string& screen, const std::string& state);
 
 // Rows for the four supported applications as detection reports them: found ones ticked.
 // found lists the IDs that are installed; canOpen marks all four as openable.

@@ -1,7 +1,9 @@
 // quorvex-gallery OUTDIR [SCALE] [WIDTHxHEIGHT]: renders every registered screen state as a
 // whole window frame, headlessly, to OUTDIR/<screen>-<state>.png (SCALE pixels per dp,
-// default 1; the window WIDTH x HEIGHT dp, default its initial size). A state that names a
-// window size of its own is drawn at that size.
+// default 1; the window WIDTH x HEIGHT dp, default its initial size), and writes what a
+// screen reader is given for it, the accessibility tree, beside it as <screen>-<state>.txt.
+// A state that names a window size of its own is drawn at that size; one that names a
+// focused control is drawn in a second frame, after the focus moved there.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,15 +61,45 @@ int main(int argc, char** argv) {
       size.heightDp = st.heightDp;
     }
     tk::HeadlessWindow win(size, scale);
+    win.ListenSemantics(ui::kWindowTitle);
     // A fixed time keeps animated parts (the spinner) the same in every run.
     win.SetTime(std::chrono::steady_clock::time_point(std::chrono::milliseconds(250)));
     ui::frameLoop frame(win, host, hooks, theme);
     win.Frame(std::ref(frame));
-    const std::filesystem::path file = out / (st.screen + "-" + st.state + ".png");
+    const std::string name = st.screen + "-" + st.state;
+    if (!st.focus.empty()) {
+      const tk::AccessNode* target = nullptr;
+      for (const tk::AccessNode& n : win.tree().nodes()) {
+        if (n.name == st.focus && (n.states & tk::kStateFocusable)) {
+          target = &n;
+          break;
+        }
+      }
+      if (target == nullptr || !win.input().Focus(target->target)) {
+        std::fprintf(stderr, "quorvex-gallery: %s: no focusable \"%s\"\n", name.c_str(),
+                     st.focus.c_str());
+        ++failed;
+        continue;
+      }
+      win.Frame(std::ref(frame));
+    }
+    const std::filesystem::path file = out / (name + ".png");
     if (auto err = win.surface().WritePNG(file.string()); err) {
       std::fprintf(stderr, "quorvex-gallery: %s\n", err.text().c_str());
       ++failed;
       continue;
+    }
+    const std::filesystem::path tree = out / (name + ".txt");
+    if (std::FILE* f = std::fopen(tree.string().c_str(), "wb")) {
+      const std::string text = win.tree().Text();
+      const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+      if (std::fclose(f) != 0 || !ok) {
+        std::fprintf(stderr, "quorvex-gallery: cannot write %s\n", tree.string().c_str());
+        ++failed;
+      }
+    } else {
+      std::fprintf(stderr, "quorvex-gallery: cannot write %s\n", tree.string().c_str());
+      ++failed;
     }
     std::printf("%s\n", file.string().c_str());
   }

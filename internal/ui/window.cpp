@@ -1,5 +1,6 @@
 #include "internal/ui/window.h"
 
+#include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -224,20 +225,49 @@ void frameLoop::operator()(tk::Context& ctx) {
 }
 
 Error loop(tk::Window& win, Host& h, const Hooks& hooks) {
-  frameLoop frame(win, h, hooks, newTheme());
+  return loop(win, h, hooks, newTheme());
+}
+
+Error loop(tk::Window& win, Host& h, const Hooks& hooks, Theme theme) {
+  frameLoop frame(win, h, hooks, std::move(theme));
   return win.Run([&frame](tk::Context& ctx) { frame(ctx); });
 }
+
+namespace {
+
+// The theme (registering the fonts) and the images need no window: they are made on a
+// thread of their own while the window opens, which is mostly waiting for the window
+// system. The theme is handed over before the images are decoded; a frame that needs an
+// image still being decoded waits for it in loadImages. An empty future when no thread
+// could start.
+std::future<Theme> prepareBeside() {
+  std::future<Theme> theme;
+  try {
+    std::promise<Theme> made;
+    theme = made.get_future();
+    std::thread([made = std::move(made)]() mutable {
+      made.set_value(newTheme());
+      loadImages();
+    }).detach();
+  } catch (const std::system_error&) {
+    theme = {};
+  }
+  return theme;
+}
+
+}  // namespace
 
 void Run(const Hooks& hooks) {
   // Host and window live until the process ends: hook threads may still use them when the
   // loop returns, and the process ends through osExit without unwinding.
   auto* h = new Host();
+  std::future<Theme> theme = prepareBeside();
   auto win = tk::OpenWindow(windowOptions());
   if (win.err || win.value == nullptr) osExit(1);
   tk::Window* w = win.value.release();
   h->SetWindow(new windowInvalidator(w));
   if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
-  Error err = loop(*w, *h, hooks);
+  Error err = loop(*w, *h, hooks, theme.valid() ? theme.get() : newTheme());
   osExit(err ? 1 : 0);
 }
 

@@ -21,14 +21,17 @@ inline constexpr char kWindowTitle[] = "Quorvex Setup";
 // Title, initial size 760 x 700 dp, minimum 640 x 600 dp, page background.
 toolkit::WindowOptions windowOptions();
 
-// Creates the Host, opens the window on the calling thread (which becomes the window task),
-// starts OnStart and runs loop; then ends the process: status 0 after a plain close, 1 when
+// Creates the Host, opens the window on the calling thread (which becomes the window task)
+// while another thread makes the theme and decodes the images, starts OnStart and runs
+// loop; then ends the process: status 0 after a plain close, 1 when
 // the window system reports an error (also when the window cannot be opened). Never returns.
 [[noreturn]] void Run(const Hooks& hooks);
 
 // Runs the event loop of win until its destroy event; gives the event's error (none for a
 // plain close). Works with any toolkit window, the headless one included.
 Error loop(toolkit::Window& win, Host& h, const Hooks& hooks);
+// The same with a theme made beforehand.
+Error loop(toolkit::Window& win, Host& h, const Hooks& hooks, Theme theme);
 
 // The step the stepper highlights for a phase (4 = all done); the error phase shows 3 when
 // jobs existed at the start of the frame, else 1.

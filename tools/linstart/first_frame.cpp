@@ -1,12 +1,14 @@
 // qx-first-frame TITLE PROGRAM [ARGS...]: starts PROGRAM and prints the milliseconds from
 // just before its start until a window titled TITLE is on screen with its first frame drawn
-// (more than one colour in it), then ends the program and waits until its window is gone,
-// so that starts measured one after another never overlap. Exit status 1 when no such
-// frame showed within 60 s.
+// (a pixel in it that is neither black nor white), then ends the program and waits until its
+// window is gone, so that starts measured one after another never overlap. Exit status 1
+// when no such frame showed within 60 s. Used for the wizard on Linux and, the same way, for
+// the Windows programs under Wine (whose windows are X windows too).
 //
 // It watches the X server itself: map events on the root window, then the window's pixels,
-// read every millisecond until they are drawn. The X server should have a plain black root
-// (Xvfb -br): a window that is mapped but not yet drawn then shows one colour only.
+// read every millisecond until they are drawn. A window mapped but not yet drawn shows
+// Xvfb's root through it, which is black, white or a weave of the two; every frame timed
+// here has other colours (text edges, the accent blue).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -58,24 +61,35 @@ std::string title(Display* d, Window w) {
   return "";
 }
 
-// True when the window shows more than one colour.
+// True when the window shows a colour other than black and white.
 bool drawn(Display* d, Window w) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
   XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
   if (!img) return false;
-  const unsigned long first = XGetPixel(img, 0, 0);
-  bool more = false;
-  for (int y = 0; y < img->height && !more; y += 2) {
-    for (int x = 0; x < img->width; x += 2) {
-      if (XGetPixel(img, x, y) != first) {
-        more = true;
+  const unsigned long black = BlackPixelOfScreen(a.screen), white = WhitePixelOfScreen(a.screen);
+  bool other = false;
+  const bool words = img->bits_per_pixel == 32;  // Xvfb's 24-bit screen: read rows directly
+  const uint32_t rgb = static_cast<uint32_t>(img->red_mask | img->green_mask | img->blue_mask);
+  for (int y = 0; y < img->height && !other; ++y) {
+    const char* row = img->data + static_cast<size_t>(y) * img->bytes_per_line;
+    for (int x = 0; x < img->width; ++x) {
+      unsigned long px;
+      if (words) {
+        uint32_t v;
+        std::memcpy(&v, row + 4 * x, 4);
+        px = v & rgb;
+      } else {
+        px = XGetPixel(img, x, y);
+      }
+      if (px != (black & rgb) && px != (white & rgb)) {
+        other = true;
         break;
       }
     }
   }
   XDestroyImage(img);
-  return more;
+  return other;
 }
 
 bool exists(Display* d, Window w) {

@@ -6,9 +6,9 @@
 #   cmake --build build --target quorvex-setup qx-bare-window qx-first-frame
 #   sh tools/linstart/linstart-bench.sh build/bin
 #
-# Runs on a private Xvfb started with -noreset (so the server never regenerates between
-# starts, which would be in one figure and not the other) and -br (a black root: a window
-# mapped but not yet drawn shows one colour). The wizard runs with a home of its own.
+# Runs on a private Xvfb started with -noreset, so that the server never regenerates between
+# starts (which would be in one figure and not the other). The wizard runs with a home of
+# its own.
 # A report, never a pass or a fail: it exits 0 unless it could not measure at all.
 set -u
 bin=$1 runs=${2:-5}
@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # Xvfb picks a free display and writes its number to fd 3 once it accepts clients.
-Xvfb -displayfd 3 -noreset -br -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" \
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" \
   >/dev/null 2>&1 &
 xvfb_pid=$!
 i=0

@@ -2,9 +2,11 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "internal/toolkit/headless.h"
 #include "internal/toolkit/ops.h"
 #include "internal/ui/exit.h"
 #include "internal/ui/images.h"
@@ -225,28 +227,51 @@ void frameLoop::operator()(tk::Context& ctx) {
 }
 
 Error loop(tk::Window& win, Host& h, const Hooks& hooks) {
-  return loop(win, h, hooks, newTheme());
+  std::promise<Theme> theme;
+  theme.set_value(newTheme());
+  return loop(win, h, hooks, theme.get_future());
 }
 
-Error loop(tk::Window& win, Host& h, const Hooks& hooks, Theme theme) {
-  frameLoop frame(win, h, hooks, std::move(theme));
-  return win.Run([&frame](tk::Context& ctx) { frame(ctx); });
+Error loop(tk::Window& win, Host& h, const Hooks& hooks, std::future<Theme> theme) {
+  std::optional<frameLoop> frame;
+  return win.Run([&](tk::Context& ctx) {
+    if (!frame) frame.emplace(win, h, hooks, theme.get());
+    (*frame)(ctx);
+  });
 }
 
 namespace {
 
-// The theme (registering the fonts) and the images need no window: they are made on a
-// thread of their own while the window opens, which is mostly waiting for the window
-// system. The theme is handed over before the images are decoded; a frame that needs an
-// image still being decoded waits for it in loadImages. An empty future when no thread
-// could start.
+// Lays out the first screens once, drawing nothing, at the size and scale the window is
+// expected to open with: the fonts they use are matched and loaded and their texts shaped
+// into the theme's cache, so that the window's first frame finds them ready. The selection
+// screen (without rows) as well as the scanning one, since detection often ends first.
+void layOutAhead(const Theme& th) {
+  tk::HeadlessWindow win(windowOptions(), tk::SystemScale());
+  const Hooks none;
+  for (bool select : {false, true}) {
+    Host h;
+    if (select) h.Ready({});
+    frameLoop frame(win, h, none, th);
+    win.Frame(std::ref(frame));
+  }
+}
+
+// The theme (registering the fonts, then laying out the first screens) and the images need
+// no window: they are made on a thread of their own while the window opens, which is mostly
+// waiting for the window system (and, under Wine, for Direct2D), so that the first frame
+// waits for little or nothing. The theme is handed over before the rest of the images are
+// decoded; a frame that needs one still being decoded waits for it. An empty future when
+// no thread could start.
 std::future<Theme> prepareBeside() {
   std::future<Theme> theme;
   try {
     std::promise<Theme> made;
     theme = made.get_future();
     std::thread([made = std::move(made)]() mutable {
-      made.set_value(newTheme());
+      Theme th = newTheme();
+      layOutAhead(th);
+      made.set_value(std::move(th));
       loadImages();
     }).detach();
   } catch (const std::system_error&) {
@@ -267,7 +292,12 @@ void Run(const Hooks& hooks) {
   tk::Window* w = win.value.release();
   h->SetWindow(new windowInvalidator(w));
   if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
-  Error err = loop(*w, *h, hooks, theme.valid() ? theme.get() : newTheme());
+  if (!theme.valid()) {
+    std::promise<Theme> made;
+    made.set_value(newTheme());
+    theme = made.get_future();
+  }
+  Error err = loop(*w, *h, hooks, std::move(theme));
   osExit(err ? 1 : 0);
 }
 

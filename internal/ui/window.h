@@ -8,6 +8,8 @@
 // shows its button; clicks that do not count are dropped, never kept for later.
 #pragma once
 
+#include <future>
+
 #include "internal/base/error.h"
 #include "internal/toolkit/layout.h"
 #include "internal/toolkit/window.h"
@@ -22,16 +24,17 @@ inline constexpr char kWindowTitle[] = "Quorvex Setup";
 toolkit::WindowOptions windowOptions();
 
 // Creates the Host, opens the window on the calling thread (which becomes the window task)
-// while another thread makes the theme and decodes the images, starts OnStart and runs
-// loop; then ends the process: status 0 after a plain close, 1 when
+// while another thread makes the theme, lays out the first screens ahead and decodes the
+// images, starts OnStart and runs loop; then ends the process: status 0 after a plain close, 1 when
 // the window system reports an error (also when the window cannot be opened). Never returns.
 [[noreturn]] void Run(const Hooks& hooks);
 
 // Runs the event loop of win until its destroy event; gives the event's error (none for a
 // plain close). Works with any toolkit window, the headless one included.
 Error loop(toolkit::Window& win, Host& h, const Hooks& hooks);
-// The same with a theme made beforehand.
-Error loop(toolkit::Window& win, Host& h, const Hooks& hooks, Theme theme);
+// The same with the theme still being made elsewhere: the first frame waits for it, so that
+// the window's own preparation before that frame (its drawing surface) overlaps with it.
+Error loop(toolkit::Window& win, Host& h, const Hooks& hooks, std::future<Theme> theme);
 
 // The step the stepper highlights for a phase (4 = all done); the error phase shows 3 when
 // jobs existed at the start of the frame, else 1.

@@ -49,9 +49,8 @@ std::string title(Display* d, Window w) {
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, prop, 0, 1024, False,
-                           prop == netName ? utf8 : AnyPropertyType, &type, &format, &n, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(d, w, prop, 0, 1024, False, prop == netName ? utf8 : AnyPropertyType,
+                           &type, &format, &n, &after, &data) == Success &&
         data) {
       std::string s(reinterpret_cast<char*>(data), n);
       XFree(data);

@@ -49,9 +49,4 @@ class Window {
 // moves to another monitor). Must be called on the thread that will call Run.
 Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options);
 
-// The scale a window opened now would most likely start with (Xft.dpi / 96 on X11, the
-// system DPI / 96 on Windows; 1 when it cannot tell), without opening one: for work that
-// prepares the first frame before the window exists. Safe from any thread.
-float SystemScale();
-
 }  // namespace quorvex::toolkit

@@ -314,11 +314,6 @@ class SdlWindow : public Window {
 
 }  // namespace
 
-float SystemScale() {
-  // Its own connection: Xlib (1.8 on) is made safe for threads on first use.
-  return XftScale();
-}
-
 Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options) {
   auto w = std::make_unique<SdlWindow>();
   if (Error err = w->Open(options)) return {nullptr, err};

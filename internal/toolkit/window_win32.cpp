@@ -368,10 +368,6 @@ class Win32Window : public Window {
 
 }  // namespace
 
-float SystemScale() {
-  return GetDpiForSystem() / 96.0f;
-}
-
 Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options) {
   auto w = std::make_unique<Win32Window>();
   if (Error err = w->Open(options)) return {nullptr, err};

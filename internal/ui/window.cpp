@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "internal/toolkit/headless.h"
 #include "internal/toolkit/ops.h"
 #include "internal/ui/exit.h"
 #include "internal/ui/images.h"
@@ -242,36 +241,18 @@ Error loop(tk::Window& win, Host& h, const Hooks& hooks, std::future<Theme> them
 
 namespace {
 
-// Lays out the first screens once, drawing nothing, at the size and scale the window is
-// expected to open with: the fonts they use are matched and loaded and their texts shaped
-// into the theme's cache, so that the window's first frame finds them ready. The selection
-// screen (without rows) as well as the scanning one, since detection often ends first.
-void layOutAhead(const Theme& th) {
-  tk::HeadlessWindow win(windowOptions(), tk::SystemScale());
-  const Hooks none;
-  for (bool select : {false, true}) {
-    Host h;
-    if (select) h.Ready({});
-    frameLoop frame(win, h, none, th);
-    win.Frame(std::ref(frame));
-  }
-}
-
-// The theme (registering the fonts, then laying out the first screens) and the images need
-// no window: they are made on a thread of their own while the window opens, which is mostly
-// waiting for the window system (and, under Wine, for Direct2D), so that the first frame
-// waits for little or nothing. The theme is handed over before the rest of the images are
-// decoded; a frame that needs one still being decoded waits for it. An empty future when
-// no thread could start.
+// The theme (registering the fonts) and the images need no window: they are made on a
+// thread of their own while the window opens, which is mostly waiting for the window system
+// (and, under Wine, for Direct2D), so that the first frame waits for little or nothing. The
+// theme is handed over before the images are decoded; a frame that needs one still being
+// decoded waits for it. An empty future when no thread could start.
 std::future<Theme> prepareBeside() {
   std::future<Theme> theme;
   try {
     std::promise<Theme> made;
     theme = made.get_future();
     std::thread([made = std::move(made)]() mutable {
-      Theme th = newTheme();
-      layOutAhead(th);
-      made.set_value(std::move(th));
+      made.set_value(newTheme());
       loadImages();
     }).detach();
   } catch (const std::system_error&) {

@@ -24,8 +24,8 @@ inline constexpr char kWindowTitle[] = "Quorvex Setup";
 toolkit::WindowOptions windowOptions();
 
 // Creates the Host, opens the window on the calling thread (which becomes the window task)
-// while another thread makes the theme, lays out the first screens ahead and decodes the
-// images, starts OnStart and runs loop; then ends the process: status 0 after a plain close, 1 when
+// while another thread makes the theme and decodes the images, starts OnStart and runs
+// loop; then ends the process: status 0 after a plain close, 1 when
 // the window system reports an error (also when the window cannot be opened). Never returns.
 [[noreturn]] void Run(const Hooks& hooks);
 

@@ -186,6 +186,11 @@ std::shared_ptr<Shaper> Shaper::New(std::span<const std::span<const unsigned cha
     DropSystemCopies(im.config, app);
   }
 
+  // Pango's first font map loads fontconfig's default configuration on a thread of its own
+  // and waits for it before any font is matched: a second parse of every system config
+  // file and cache on the way to the first frame. With ours current, that load finds a
+  // configuration and returns at once. Nothing else in the process uses fontconfig.
+  FcConfigSetCurrent(im.config);
   im.fontmap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(im.fontmap), im.config);
   im.context = pango_font_map_create_context(im.fontmap);

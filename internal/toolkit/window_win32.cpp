@@ -170,7 +170,11 @@ class Win32Window : public Window {
       case WM_ERASEBKGND:
         return 1;  // every frame covers the whole window
       case WM_SIZE:
-        if (target_) {
+        // Showing the window sends the size its target was made with: resizing to it anyway
+        // rebuilds the target's buffers (under Wine, its swap chain), on the way to the first
+        // frame on screen.
+        if (target_ && (target_->GetPixelSize().width != LOWORD(l) ||
+                        target_->GetPixelSize().height != HIWORD(l))) {
           const HRESULT hr = target_->Resize(D2D1::SizeU(LOWORD(l), HIWORD(l)));
           if (FAILED(hr)) DropTarget();
         }

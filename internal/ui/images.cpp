@@ -21,22 +21,41 @@ tk::Image decodeAsset(std::string_view name) {
   return decodePNG({b.data, b.size});
 }
 
+// Each image is decoded once, when first needed (or by loadImages), so that a screen that
+// draws one image does not wait for all of them.
+struct asset {
+  tk::Image* image;
+  const char* name;
+  std::once_flag once;
+};
+
+asset assetsInOrder[] = {
+    {&logoImage, "logo.png", {}},
+    {&cursorIcon, "cursor.png", {}},
+    {&claudeIcon, "claude.png", {}},
+    {&vscodeIcon, "vscode.png", {}},
+    {&codexIcon, "codex.png", {}},
+    {&downloadIcon, "download.png", {}},
+    {&checkedBox, "checked_box.png", {}},
+    {&successTile, "success_tile.png", {}},
+    {&installedTick, "installed_tick.png", {}},
+    {&queuedRing, "queued_ring.png", {}},
+};
+
+void load(asset& a) {
+  std::call_once(a.once, [&a] { *a.image = decodeAsset(a.name); });
+}
+
+void load(const tk::Image* image) {
+  for (asset& a : assetsInOrder) {
+    if (a.image == image) load(a);
+  }
+}
+
 }  // namespace
 
 void loadImages() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    logoImage = decodeAsset("logo.png");
-    cursorIcon = decodeAsset("cursor.png");
-    claudeIcon = decodeAsset("claude.png");
-    vscodeIcon = decodeAsset("vscode.png");
-    codexIcon = decodeAsset("codex.png");
-    downloadIcon = decodeAsset("download.png");
-    checkedBox = decodeAsset("checked_box.png");
-    successTile = decodeAsset("success_tile.png");
-    installedTick = decodeAsset("installed_tick.png");
-    queuedRing = decodeAsset("queued_ring.png");
-  });
+  for (asset& a : assetsInOrder) load(a);
 }
 
 tk::Image decodePNG(std::span<const unsigned char> png) {
@@ -67,7 +86,7 @@ tk::Dimensions roundedPNG(const tk::Image& img, float sizeDp, float radiusDp, tk
 }
 
 tk::Dimensions logoMark(float sizeDp, tk::Context& ctx) {
-  loadImages();
+  load(&logoImage);
   return roundedPNG(logoImage, sizeDp, 12, ctx);
 }
 
@@ -80,9 +99,11 @@ const tk::Image* iconFor(std::string_view id) {
 }
 
 tk::Dimensions agentIcon(const Theme&, std::string_view id, float sizeDp, tk::Context& ctx) {
-  loadImages();
   const float radius = sizeDp >= 40 ? 12 : 8;
-  if (const tk::Image* img = iconFor(id)) return roundedPNG(*img, sizeDp, radius, ctx);
+  if (const tk::Image* img = iconFor(id)) {
+    load(img);
+    return roundedPNG(*img, sizeDp, radius, ctx);
+  }
   const int s = ctx.Dp(sizeDp);
   return {{s, s}, 0};
 }

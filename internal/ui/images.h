@@ -1,9 +1,9 @@
 // The wizard's embedded bitmaps and the functions that draw them.
 //
-// The images are decoded once, lazily, by loadImages (safe from any thread; concurrent first
-// calls decode once). A PNG that does not decode leaves an empty image: its places keep
-// their size and stay empty. Every drawing function reports a square of its size in whole
-// pixels.
+// The images are decoded once, lazily: all of them by loadImages, one by the function that
+// draws it (logoMark, agentIcon); safe from any thread, concurrent first uses decode once.
+// A PNG that does not decode leaves an empty image: its places keep their size and stay
+// empty. Every drawing function reports a square of its size in whole pixels.
 #pragma once
 
 #include <span>
@@ -16,7 +16,7 @@ namespace quorvex::ui {
 
 struct Theme;
 
-// Decoded images; valid after loadImages().
+// Decoded images; valid after loadImages() (the logo and the agent icons also once drawn).
 extern toolkit::Image logoImage;      // 126 px app icon
 extern toolkit::Image cursorIcon;     // 256 px
 extern toolkit::Image claudeIcon;     // 256 px

@@ -3,7 +3,8 @@
 // There is one light look and nothing is configurable at run time. Screens and widgets take
 // their colours from the palette by name (several names share a value because they play
 // separate roles) and their labels from `lbl`. A theme is made once per window by `newTheme`
-// and is read-only afterwards; its shaper is used on the window thread only.
+// and is read-only afterwards; its shaper is used by one thread at a time (the window
+// thread, once the thread that made it has handed it over).
 #pragma once
 
 #include <memory>

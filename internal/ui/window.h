@@ -8,6 +8,8 @@
 // shows its button; clicks that do not count are dropped, never kept for later.
 #pragma once
 
+#include <future>
+
 #include "internal/base/error.h"
 #include "internal/toolkit/layout.h"
 #include "internal/toolkit/window.h"
@@ -21,8 +23,9 @@ inline constexpr char kWindowTitle[] = "Quorvex Setup";
 // Title, initial size 760 x 700 dp, minimum 640 x 600 dp, page background.
 toolkit::WindowOptions windowOptions();
 
-// Creates the Host, opens the window on the calling thread (which becomes the window task),
-// starts OnStart and runs loop; then ends the process: status 0 after a plain close, 1 when
+// Creates the Host, opens the window on the calling thread (which becomes the window task)
+// while another thread makes the theme and decodes the images, starts OnStart and runs
+// loop; then ends the process: status 0 after a plain close, 1 when
 // the window system reports an error (also when the window cannot be opened). Never returns.
 // logFile: the run's log, for Host::logFile.
 [[noreturn]] void Run(const Hooks& hooks, const std::string& logFile = {});
@@ -30,6 +33,9 @@ toolkit::WindowOptions windowOptions();
 // Runs the event loop of win until its destroy event; gives the event's error (none for a
 // plain close). Works with any toolkit window, the headless one included.
 Error loop(toolkit::Window& win, Host& h, const Hooks& hooks);
+// The same with the theme still being made elsewhere: the first frame waits for it, so that
+// the window's own preparation before that frame (its drawing surface) overlaps with it.
+Error loop(toolkit::Window& win, Host& h, const Hooks& hooks, std::future<Theme> theme);
 
 // What a screen reader calls the screen of a phase.
 std::string screenName(Phase phase);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -445,6 +446,32 @@ TEST(Window, LoopEndsWithTheDestroyEvent) {
       EXPECT_FALSE(err) << err.text();
     }
   }
+}
+
+// Run makes the theme on another thread while the window opens: the first frame waits for
+// it, and draws with it.
+TEST(Window, TheFirstFrameWaitsForATheme) {
+  Host h;
+  Hooks hooks;
+  tk::HeadlessWindow win(windowOptions(), 1);
+  std::promise<Theme> theme;
+  Error err("not run");
+  std::thread t([&, f = theme.get_future()]() mutable { err = loop(win, h, hooks, std::move(f)); });
+  EXPECT_FALSE(win.WaitFrames(1, 300ms));
+  theme.set_value(newTheme());
+  ASSERT_TRUE(win.WaitFrames(1, 20s));
+  win.Close();
+  t.join();
+  EXPECT_FALSE(err) << err.text();
+  // Labels without a shaper draw nothing: the text shows the theme handed over was used.
+  struct textCounter : tk::OpVisitor {
+    void Visit(const tk::Ops::Op& op, const tk::Affine&) override {
+      texts += op.kind == tk::Ops::Kind::kText;
+    }
+    int texts = 0;
+  } counter;
+  tk::Walk(win.ops(), counter);
+  EXPECT_GT(counter.texts, 0);
 }
 
 }  // namespace

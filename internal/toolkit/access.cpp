@@ -91,27 +91,6 @@ uint64_t Mix(uint64_t a, uint64_t b) {
   return z ^ (z >> 31);
 }
 
-RectF Bounds(const Affine& t, RectF r) {
-  PointF c[4] = {t.Apply(r.min), t.Apply({r.max.x, r.min.y}), t.Apply(r.max),
-                 t.Apply({r.min.x, r.max.y})};
-  RectF b{c[0], c[0]};
-  for (const PointF& p : c) {
-    b.min.x = std::min(b.min.x, p.x);
-    b.min.y = std::min(b.min.y, p.y);
-    b.max.x = std::max(b.max.x, p.x);
-    b.max.y = std::max(b.max.y, p.y);
-  }
-  return b;
-}
-
-RectF Intersect(RectF a, RectF b) {
-  RectF r{{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-          {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-  if (r.max.x < r.min.x) r.max.x = r.min.x;
-  if (r.max.y < r.min.y) r.max.y = r.min.y;
-  return r;
-}
-
 bool Blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; });
 }

@@ -10,27 +10,6 @@ namespace quorvex::toolkit {
 
 namespace {
 
-RectF Bounds(const Affine& t, RectF r) {
-  PointF c[4] = {t.Apply(r.min), t.Apply({r.max.x, r.min.y}), t.Apply(r.max),
-                 t.Apply({r.min.x, r.max.y})};
-  RectF b{c[0], c[0]};
-  for (const PointF& p : c) {
-    b.min.x = std::min(b.min.x, p.x);
-    b.min.y = std::min(b.min.y, p.y);
-    b.max.x = std::max(b.max.x, p.x);
-    b.max.y = std::max(b.max.y, p.y);
-  }
-  return b;
-}
-
-RectF Intersect(RectF a, RectF b) {
-  RectF r{{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-          {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-  if (r.max.x < r.min.x) r.max.x = r.min.x;
-  if (r.max.y < r.min.y) r.max.y = r.min.y;
-  return r;
-}
-
 bool Inside(RectF r, PointF p) {
   return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y;
 }

@@ -38,6 +38,11 @@ struct Affine {
   friend bool operator==(const Affine&, const Affine&) = default;
 };
 
+// The axis-aligned box around r once t is applied.
+RectF Bounds(const Affine& t, RectF r);
+// What a and b share; an empty box at the nearer corner when they do not meet.
+RectF Intersect(RectF a, RectF b);
+
 // Corner radii of a rounded rectangle, in pixels. Each is limited to half the shorter side
 // when drawn.
 struct Radii {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "internal/base/testutil.h"
+#include "tools/mcpcfg/big_config.h"
 
 extern char** environ;
 
@@ -22,18 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using quorvex::testutil::ReadFile;
 using quorvex::testutil::WriteFile;
-
-// About 1 MB of servers with long argument lists, so that a rewrite takes a while.
-std::string bigConfig() {
-  std::string s = "{\"mcpServers\": {";
-  for (int i = 0; i < 2000; ++i) {
-    if (i > 0) s += ",";
-    s += "\"server" + std::to_string(i) + "\": {\"command\": \"node\", \"args\": [";
-    for (int a = 0; a < 8; ++a) s += (a ? ",\"" : "\"") + std::string(48, char('a' + a)) + "\"";
-    s += "]}";
-  }
-  return s + "}}";
-}
 
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> out;

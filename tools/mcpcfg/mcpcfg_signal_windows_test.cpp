@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "internal/base/testutil.h"
-#include "tools/mcpcfg/big_config.h"
 #include "internal/base/utf.h"
+#include "tools/mcpcfg/big_config.h"
 
 namespace {
 

@@ -49,11 +49,4 @@ class Window {
 // moves to another monitor). Must be called on the thread that will call Run.
 Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options);
 
-// Connects to the window system ahead of OpenWindow (SDL's video subsystem on Linux; nothing
-// on Windows), on the thread that will open the window. Call it before the program starts
-// other threads: connecting may fork a helper (D-Bus autolaunch), and a child forked while
-// another thread holds an allocator or library lock can hang before it execs. Errors are left
-// for OpenWindow to report.
-void ConnectWindowSystem();
-
 }  // namespace quorvex::toolkit

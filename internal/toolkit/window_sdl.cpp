@@ -317,12 +317,6 @@ class SdlWindow : public Window {
 
 }  // namespace
 
-void ConnectWindowSystem() {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Held for the life of the process; the window's own reference comes on top of it.
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-}
-
 Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options) {
   auto w = std::make_unique<SdlWindow>();
   if (Error err = w->Open(options)) return {nullptr, err};

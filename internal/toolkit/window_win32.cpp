@@ -371,8 +371,6 @@ class Win32Window : public Window {
 
 }  // namespace
 
-void ConnectWindowSystem() {}
-
 Result<std::unique_ptr<Window>> OpenWindow(const WindowOptions& options) {
   auto w = std::make_unique<Win32Window>();
   if (Error err = w->Open(options)) return {nullptr, err};

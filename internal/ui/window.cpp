@@ -305,8 +305,6 @@ void Run(const Hooks& hooks, const std::string& logFile) {
   // loop returns, and the process ends through osExit without unwinding.
   auto* h = new Host();
   h->logFile = logFile;
-  // Before the thread beside starts: connecting may fork.
-  tk::ConnectWindowSystem();
   std::future<Theme> theme = prepareBeside();
   auto win = tk::OpenWindow(windowOptions());
   if (win.err || win.value == nullptr) osExit(1);

@@ -276,47 +276,20 @@ Error loop(tk::Window& win, Host& h, const Hooks& hooks, std::future<Theme> them
   });
 }
 
-namespace {
-
-// The theme (registering the fonts) and the images need no window: they are made on a
-// thread of their own while the window opens, which is mostly waiting for the window system
-// (and, under Wine, for Direct2D), so that the first frame waits for little or nothing. The
-// theme is handed over before the images are decoded; a frame that needs one still being
-// decoded waits for it. An empty future when no thread could start.
-std::future<Theme> prepareBeside() {
-  std::future<Theme> theme;
-  try {
-    std::promise<Theme> made;
-    theme = made.get_future();
-    std::thread([made = std::move(made)]() mutable {
-      made.set_value(newTheme());
-      loadImages();
-    }).detach();
-  } catch (const std::system_error&) {
-    theme = {};
-  }
-  return theme;
-}
-
-}  // namespace
-
 void Run(const Hooks& hooks, const std::string& logFile) {
   // Host and window live until the process ends: hook threads may still use them when the
   // loop returns, and the process ends through osExit without unwinding.
   auto* h = new Host();
   h->logFile = logFile;
-  std::future<Theme> theme = prepareBeside();
   auto win = tk::OpenWindow(windowOptions());
   if (win.err || win.value == nullptr) osExit(1);
   tk::Window* w = win.value.release();
   h->SetWindow(new windowInvalidator(w));
   if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
-  if (!theme.valid()) {
-    std::promise<Theme> made;
-    made.set_value(newTheme());
-    theme = made.get_future();
-  }
-  Error err = loop(*w, *h, hooks, std::move(theme));
+  // The theme is made here, on the window's thread, not beside the window's opening: Pango,
+  // fontconfig and SDL share process state (the environment, fontconfig's caches) that is not
+  // safe to touch from two threads at once, and SDL may fork while connecting.
+  Error err = loop(*w, *h, hooks);
   osExit(err ? 1 : 0);
 }
 

@@ -23,9 +23,8 @@ inline constexpr char kWindowTitle[] = "Quorvex Setup";
 // Title, initial size 760 x 700 dp, minimum 640 x 600 dp, page background.
 toolkit::WindowOptions windowOptions();
 
-// Creates the Host, opens the window on the calling thread (which becomes the window task)
-// while another thread makes the theme and decodes the images, starts OnStart and runs
-// loop; then ends the process: status 0 after a plain close, 1 when
+// Creates the Host, opens the window on the calling thread (which becomes the window task),
+// starts OnStart and runs loop; then ends the process: status 0 after a plain close, 1 when
 // the window system reports an error (also when the window cannot be opened). Never returns.
 // logFile: the run's log, for Host::logFile.
 [[noreturn]] void Run(const Hooks& hooks, const std::string& logFile = {});

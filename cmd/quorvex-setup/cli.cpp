@@ -119,15 +119,21 @@ std::string HelpText(bool windowsForms, const std::string& logDir) {
          "Without options the wizard opens its window.\n"
          "\n"
          "  --quiet           no window: install Node.js when missing and add the MCP server\n"
-         "                    to the apps, as Install MCP does, then exit" + orWin + "\n"
+         "                    to the apps, as Install MCP does, then exit" +
+         orWin +
+         "\n"
          "  --apps=LIST       the apps to configure, separated by commas: cursor, chatgpt,\n"
          "                    claude, vscode (default: every app found on this computer)\n"
          "  --accept-license  accept the licence agreement (required with --quiet)\n"
          "  --license         print the licence agreement and its version\n"
          "  --log=FILE        append this run's log to FILE (default: a new file per run in\n"
-         "                    " + logDir + ", the last ten kept)\n"
+         "                    " +
+         logDir +
+         ", the last ten kept)\n"
          "  --version         print the version\n"
-         "  --help            print this help" + (windowsForms ? " (also /?)" : "") + "\n"
+         "  --help            print this help" +
+         (windowsForms ? " (also /?)" : "") +
+         "\n"
          "\n"
          "Exit status of --quiet:\n"
          "  0  every chosen app configured\n"

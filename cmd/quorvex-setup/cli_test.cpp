@@ -22,8 +22,13 @@ TEST(CommandLine, ModesOptionsAndUsageErrors) {
       {{"--log", "x.log"}, false, CommandLine::kWindow, {}, false, "x.log", ""},
       {{"--quiet", "--accept-license"}, false, CommandLine::kQuiet, {}, true, "", ""},
       // Names as administrators type them; ChatGPT's app is the codex entry; repeats once.
-      {{"--quiet", "--apps=VSCode,chatgpt,cursor,codex"}, false, CommandLine::kQuiet,
-       {"vscode", "codex", "cursor"}, false, "", ""},
+      {{"--quiet", "--apps=VSCode,chatgpt,cursor,codex"},
+       false,
+       CommandLine::kQuiet,
+       {"vscode", "codex", "cursor"},
+       false,
+       "",
+       ""},
       {{"--quiet", "--apps", "claude"}, false, CommandLine::kQuiet, {"claude"}, false, "", ""},
       {{"/S", "--accept-license"}, true, CommandLine::kQuiet, {}, true, "", ""},
       {{"/QUIET"}, true, CommandLine::kQuiet, {}, false, "", ""},
@@ -33,17 +38,43 @@ TEST(CommandLine, ModesOptionsAndUsageErrors) {
       {{"--license", "--version"}, false, CommandLine::kVersion, {}, false, "", ""},
       {{"--license"}, false, CommandLine::kLicense, {}, false, "", ""},
       // Usage errors name what was wrong.
-      {{"--quiet", "--bogus"}, false, CommandLine::kQuiet, {}, false, "", "unknown option: --bogus"},
+      {{"--quiet", "--bogus"},
+       false,
+       CommandLine::kQuiet,
+       {},
+       false,
+       "",
+       "unknown option: --bogus"},
       {{"/S"}, false, CommandLine::kWindow, {}, false, "", "unknown option: /S"},
-      {{"--quiet", "--apps=cursor,,vscode"}, false, CommandLine::kQuiet, {"cursor"},
-       false, "", "unknown app in --apps: \"\" (choose from cursor, chatgpt, claude, vscode)"},
-      {{"--quiet", "--apps=cursor,notepad"}, false, CommandLine::kQuiet, {"cursor"}, false, "",
+      {{"--quiet", "--apps=cursor,,vscode"},
+       false,
+       CommandLine::kQuiet,
+       {"cursor"},
+       false,
+       "",
+       "unknown app in --apps: \"\" (choose from cursor, chatgpt, claude, vscode)"},
+      {{"--quiet", "--apps=cursor,notepad"},
+       false,
+       CommandLine::kQuiet,
+       {"cursor"},
+       false,
+       "",
        "unknown app in --apps: \"notepad\" (choose from cursor, chatgpt, claude, vscode)"},
       {{"--quiet", "--apps"}, false, CommandLine::kQuiet, {}, false, "", "--apps needs a value"},
       {{"--log="}, false, CommandLine::kWindow, {}, false, "", "--log needs a file"},
-      {{"--apps=cursor"}, false, CommandLine::kWindow, {"cursor"}, false, "",
+      {{"--apps=cursor"},
+       false,
+       CommandLine::kWindow,
+       {"cursor"},
+       false,
+       "",
        "--apps goes with --quiet"},
-      {{"--accept-license"}, false, CommandLine::kWindow, {}, true, "",
+      {{"--accept-license"},
+       false,
+       CommandLine::kWindow,
+       {},
+       true,
+       "",
        "--accept-license goes with --quiet"},
   };
   for (const Case& c : cases) {
@@ -60,11 +91,10 @@ TEST(CommandLine, ModesOptionsAndUsageErrors) {
 
 TEST(CommandLine, HelpNamesEveryOptionExitStatusAndTheLogFolder) {
   const std::string help = HelpText(true, "%TEMP%\\Quorvex Setup");
-  for (const char* want : {"--quiet", "/quiet or /S", "--apps=LIST", "--accept-license",
-                           "--license", "--log=FILE", "--version", "(also /?)",
-                           "%TEMP%\\Quorvex Setup", "  0  every chosen app configured",
-                           "  3  Node.js 20+ missing and not installed",
-                           "  4  no app to configure"}) {
+  for (const char* want :
+       {"--quiet", "/quiet or /S", "--apps=LIST", "--accept-license", "--license", "--log=FILE",
+        "--version", "(also /?)", "%TEMP%\\Quorvex Setup", "  0  every chosen app configured",
+        "  3  Node.js 20+ missing and not installed", "  4  no app to configure"}) {
     EXPECT_NE(help.find(want), std::string::npos) << want;
   }
   EXPECT_EQ(HelpText(false, "x").find("/S"), std::string::npos);

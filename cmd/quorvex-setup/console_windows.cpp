@@ -36,8 +36,9 @@ Target target(bool error) {
     if (out.h && err.h) return;
     // Started from a console window: write there. The handle stays open for the process.
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    HANDLE con = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE con =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (con == INVALID_HANDLE_VALUE) return;
     if (!out.h) out = {con, true};
     if (!err.h) err = {con, true};

@@ -19,8 +19,8 @@ bool TakeInstanceLock() {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   // Kept open for the life of the process; the lock goes with it, however the process ends.
-  const int fd = ::open((dir + "/quorvex-setup.lock").c_str(),
-                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  const int fd =
+      ::open((dir + "/quorvex-setup.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return true;
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;

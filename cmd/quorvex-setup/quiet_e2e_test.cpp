@@ -30,9 +30,10 @@ using Lines = std::vector<std::string>;
 // A token in a server's env that must never reach the log, nor must an environment value.
 const std::string kToken = "ghp_SeCrEt0token9f8e7d";
 const std::string kEnvSecret = "env-secret-7c1a";
-const std::string kCursorFile = "{\"mcpServers\": {\"github\": {\"command\": \"npx\", \"args\": "
-                                "[\"-y\", \"gh-mcp\"], \"env\": {\"GITHUB_TOKEN\": \"" +
-                                kToken + "\"}}}}\n";
+const std::string kCursorFile =
+    "{\"mcpServers\": {\"github\": {\"command\": \"npx\", \"args\": "
+    "[\"-y\", \"gh-mcp\"], \"env\": {\"GITHUB_TOKEN\": \"" +
+    kToken + "\"}}}}\n";
 
 std::filesystem::path U8(const std::string& s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
@@ -108,7 +109,8 @@ TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
   ASSERT_NE(at, std::string::npos) << r.out;
   std::string path = r.out.substr(at + 5, r.out.find('\n', at) - at - 5);
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  const std::string dir = Join("state") + (pathx::kSep == '\\' ? "/Quorvex Setup" : "/quorvex-setup");
+  const std::string dir =
+      Join("state") + (pathx::kSep == '\\' ? "/Quorvex Setup" : "/quorvex-setup");
   EXPECT_TRUE(std::filesystem::equivalent(U8(path).parent_path(), U8(dir))) << path;
   EXPECT_TRUE(U8(path).filename().string().starts_with("quorvex-setup-")) << path;
   const std::string log = ReadFile(path);
@@ -118,10 +120,11 @@ TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
     for (char& c : args) c = c == '\t' ? ' ' : c;
     EXPECT_TRUE(Has(log, args)) << call << "\n" << log;
   }
-  for (const std::string& want : Lines{"Quorvex Setup ", "quiet run, licence accepted", "Cursor (cursor): found",
-        "write: " + cursorPath(), "bytes before", "write: " + vscodePath(), "created, ",
-        "write: " + desktopPath(), "server check: Quorvex MCP 1.4.2 answered with 12 tools",
-        "Cursor: configured", "VS Code: configured", "exit status 0"}) {
+  for (const std::string& want :
+       Lines{"Quorvex Setup ", "quiet run, licence accepted", "Cursor (cursor): found",
+             "write: " + cursorPath(), "bytes before", "write: " + vscodePath(), "created, ",
+             "write: " + desktopPath(), "server check: Quorvex MCP 1.4.2 answered with 12 tools",
+             "Cursor: configured", "VS Code: configured", "exit status 0"}) {
     EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
   }
   EXPECT_FALSE(Has(log, kToken)) << log;
@@ -175,9 +178,9 @@ TEST_F(Quiet, NodeMissingAndWingetFailing) {
   EXPECT_EQ(ReadFile(cursorPath()), kCursorFile);
   EXPECT_FALSE(Exists(vscodePath()));
   const std::string log = ReadFile(logFile());
-  for (const char* want : {"install -e --id OpenJS.NodeJS.LTS", "exit status 1 after",
-                           "| No package found", "Download the LTS installer: nodejs.org/en/download",
-                           "exit status 3"}) {
+  for (const char* want :
+       {"install -e --id OpenJS.NodeJS.LTS", "exit status 1 after", "| No package found",
+        "Download the LTS installer: nodejs.org/en/download", "exit status 3"}) {
     EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
   }
 }

@@ -32,7 +32,9 @@ void QuietReport::NodeFailed(std::string_view details) {
       "or any other environment.\n" +
       (details.empty() ? std::string() : std::string(details) + "\n") +
       "Install manually:\n"
-      "1. Download the LTS installer: " + host + "\n"
+      "1. Download the LTS installer: " +
+      host +
+      "\n"
       "2. Run it and accept the defaults: Node.js 20+ LTS\n"
       "3. Run the installer again (node -v must answer)";
   runlog::Line(text);

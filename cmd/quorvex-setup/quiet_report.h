@@ -18,12 +18,12 @@ namespace quorvex::workflow {
 
 // Exit statuses of a quiet run (and of the command line's errors).
 enum Exit : int {
-  kExitOK = 0,          // every chosen app configured
-  kExitAppFailed = 1,   // some app failed, or a chosen app is not installed
-  kExitUsage = 2,       // usage error, or the licence not accepted
-  kExitNoNode = 3,      // Node.js 20+ missing and not installed
-  kExitNoApp = 4,       // no app to configure
-  kExitRunning = 5,     // another run of the installer is in progress
+  kExitOK = 0,         // every chosen app configured
+  kExitAppFailed = 1,  // some app failed, or a chosen app is not installed
+  kExitUsage = 2,      // usage error, or the licence not accepted
+  kExitNoNode = 3,     // Node.js 20+ missing and not installed
+  kExitNoApp = 4,      // no app to configure
+  kExitRunning = 5,    // another run of the installer is in progress
 };
 
 class QuietReport {

@@ -22,8 +22,7 @@ int wmain(int argc, wchar_t** argv) {
   SetWindowPos(hwnd, nullptr, 0, 0, 1, 1, kFlags);
   RECT client{};
   GetClientRect(hwnd, &client);
-  SetWindowPos(hwnd, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
-               kFlags);
+  SetWindowPos(hwnd, nullptr, 0, 0, before.right - before.left, before.bottom - before.top, kFlags);
   std::printf("%ld %ld\n", client.right - client.left, client.bottom - client.top);
   return 0;
 }

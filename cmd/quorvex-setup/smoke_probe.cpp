@@ -191,9 +191,8 @@ int main(int argc, char** argv) {
   state("select", {[](ui::Host&) {}});
   if (argc == 4) {
     quorvex::Error err;
-    p.Frame([](ui::Host&) {}, [&](ui::Host&, tk::HeadlessWindow& win) {
-      err = win.surface().WritePNG(argv[3]);
-    });
+    p.Frame([](ui::Host&) {},
+            [&](ui::Host&, tk::HeadlessWindow& win) { err = win.surface().WritePNG(argv[3]); });
     if (err) {
       std::fprintf(stderr, "quorvex-smoke-probe: %s\n", err.text().c_str());
       return 1;

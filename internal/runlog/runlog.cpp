@@ -47,15 +47,15 @@ std::string twoDigits(int v) {
 }
 
 std::string stamp(const std::tm& t) {
-  return std::to_string(t.tm_year + 1900) + twoDigits(t.tm_mon + 1) + twoDigits(t.tm_mday) +
-         "-" + twoDigits(t.tm_hour) + twoDigits(t.tm_min) + twoDigits(t.tm_sec);
+  return std::to_string(t.tm_year + 1900) + twoDigits(t.tm_mon + 1) + twoDigits(t.tm_mday) + "-" +
+         twoDigits(t.tm_hour) + twoDigits(t.tm_min) + twoDigits(t.tm_sec);
 }
 
 std::string timeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::tm t = localTime(std::chrono::system_clock::to_time_t(now));
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,
                 static_cast<int>(ms));
@@ -101,8 +101,9 @@ Result<std::unique_ptr<LogFile>> createIn(const std::string& dir, std::string& p
   std::error_code ec;
   fs::create_directories(u8(dir), ec);
   if (ec) return {nullptr, Error("mkdir " + dir + ": " + ec.message())};
-  const std::string base =
-      fromU8(u8(dir) / u8(std::string(kPrefix) + stamp(localTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())))));
+  const std::string base = fromU8(
+      u8(dir) / u8(std::string(kPrefix) + stamp(localTime(std::chrono::system_clock::to_time_t(
+                                              std::chrono::system_clock::now())))));
   Result<std::unique_ptr<LogFile>> r;
   for (int n = 1; n <= 100; ++n) {
     path = base + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(kSuffix);
@@ -147,10 +148,11 @@ Error Open(const std::string& file) {
   if (r.err) return r.err;
   s.file = std::move(r.value);
   s.path = path;
-  const std::tm t = localTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+  const std::tm t =
+      localTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
   char date[96];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
-                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   write(s, format("Quorvex Setup " QX_VERSION " on " + platformName() + ", started " + date));
   return Error();
 }
@@ -184,8 +186,7 @@ void Command(std::string_view program, const std::vector<std::string>& args, con
   std::string text = "run: " + shown(program);
   for (const std::string& a : args) text += " " + shown(a);
   char secs[32];
-  std::snprintf(secs, sizeof secs, "%.2f s",
-                std::chrono::duration<double>(took).count());
+  std::snprintf(secs, sizeof secs, "%.2f s", std::chrono::duration<double>(took).count());
   // The cause alone: Run's error repeats the command line and the output.
   const Error root = result.Root();
   text += "\n" + (result ? root.text() : std::string("exit status 0")) + " after " + secs;

@@ -51,8 +51,7 @@ std::tm localTime(std::time_t t) {
 }
 
 Result<std::unique_ptr<LogFile>> LogFile::Open(const std::string& path, bool exclusive) {
-  const int flags =
-      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0);
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0);
   // Only the user reads it: paths and names of a home are nobody else's business.
   int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) return {nullptr, SysError(errno, "open " + path)};

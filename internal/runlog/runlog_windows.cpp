@@ -49,8 +49,8 @@ std::string platformName() {
   auto get = reinterpret_cast<RtlGetVersionFn>(
       reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
   if (get && get(&v) == 0) {
-    name += " " + std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) +
-            "." + std::to_string(v.dwBuildNumber);
+    name += " " + std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + "." +
+            std::to_string(v.dwBuildNumber);
   }
   SYSTEM_INFO si{};
   GetNativeSystemInfo(&si);

@@ -34,39 +34,41 @@ TEST(AccessTree, ControlsListsAndEvents) {
   List list;
   int pct = 10;
   auto frame = [&](Context& ctx) {
-    Column().Layout(ctx, {
-        Rigid([&](Context& c) {
-          return ok.Layout(c, [](Context& in) {
-            Describe(in, Describing(Role::kButton, "OK"));
-            return Gap(in, 40, 20);
-          });
-        }),
-        Rigid([&](Context& c) {
-          Context d = c.Disabled();
-          return off.Layout(d, [](Context& in) {
-            Describe(in, Describing(Role::kButton, "Off"));
-            return Gap(in, 40, 20);
-          });
-        }),
-        Rigid([&](Context& c) {
-          return box.Layout(c, [](Context& in) {
-            Describe(in, Describing(Role::kCheckBox, "Box"));
-            return Gap(in, 20, 20);
-          });
-        }),
-        Rigid([&](Context& c) {
-          Semantics bar = Describing(Role::kProgressBar, "Progress");
-          bar.fields |= Semantics::kValue;
-          bar.value = float(pct);
-          bar.maxValue = 100;
-          return Box(4, bar)(c);
-        }),
-        Flexed(1, [&](Context& c) {
-          return list.Layout(c, 5, [](Context& e, int i) {
-            return Box(30, Describing(Role::kText, "item " + std::to_string(i)))(e);
-          });
-        }),
-    });
+    Column().Layout(
+        ctx, {
+                 Rigid([&](Context& c) {
+                   return ok.Layout(c, [](Context& in) {
+                     Describe(in, Describing(Role::kButton, "OK"));
+                     return Gap(in, 40, 20);
+                   });
+                 }),
+                 Rigid([&](Context& c) {
+                   Context d = c.Disabled();
+                   return off.Layout(d, [](Context& in) {
+                     Describe(in, Describing(Role::kButton, "Off"));
+                     return Gap(in, 40, 20);
+                   });
+                 }),
+                 Rigid([&](Context& c) {
+                   return box.Layout(c, [](Context& in) {
+                     Describe(in, Describing(Role::kCheckBox, "Box"));
+                     return Gap(in, 20, 20);
+                   });
+                 }),
+                 Rigid([&](Context& c) {
+                   Semantics bar = Describing(Role::kProgressBar, "Progress");
+                   bar.fields |= Semantics::kValue;
+                   bar.value = float(pct);
+                   bar.maxValue = 100;
+                   return Box(4, bar)(c);
+                 }),
+                 Flexed(1,
+                        [&](Context& c) {
+                          return list.Layout(c, 5, [](Context& e, int i) {
+                            return Box(30, Describing(Role::kText, "item " + std::to_string(i)))(e);
+                          });
+                        }),
+             });
   };
   win.Frame(frame);
   const AccessTree first = win.tree();
@@ -86,7 +88,8 @@ TEST(AccessTree, ControlsListsAndEvents) {
   win.Frame(frame);
   const AccessTree& next = win.tree();
   ASSERT_EQ(next.nodes().size(), first.nodes().size());
-  for (size_t i = 0; i < next.nodes().size(); ++i) EXPECT_EQ(next.nodes()[i].id, first.nodes()[i].id);
+  for (size_t i = 0; i < next.nodes().size(); ++i)
+    EXPECT_EQ(next.nodes()[i].id, first.nodes()[i].id);
   auto raised = [&](AccessEvent::Kind k, const char* name) {
     for (const AccessEvent& e : win.events()) {
       if (e.kind == k && e.id == Named(next, name)->id) return true;

@@ -121,7 +121,7 @@ class Ops {
     Cursor cursor = Cursor::kDefault;
     bool focusable = false;
     bool cancel = false;  // area: Escape clicks it
-    int64_t at_ns = 0;  // invalidate: steady_clock time in ns, 0 = at once
+    int64_t at_ns = 0;    // invalidate: steady_clock time in ns, 0 = at once
   };
 
   struct Macro {

@@ -48,8 +48,7 @@ void Clickable::Update(Context& ctx) {
   focused_ = in.Focused(this);
 }
 
-Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content, Role role,
-                                 uint32_t states) {
+Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content, Role role, uint32_t states) {
   Ops& ops = *ctx.ops;
   const bool described = keyboard && ops.semantics();
   Semantics node;
@@ -80,7 +79,8 @@ Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content, Role role,
   }
   ops.Replay(m, {0, 0});
   if (described) ops.PopNode();
-  if (focused_ && keyboard) DrawFocusRing(ctx, area, ringGap.top, ringGap.bottom, ringGap.left, ringGap.right);
+  if (focused_ && keyboard)
+    DrawFocusRing(ctx, area, ringGap.top, ringGap.bottom, ringGap.left, ringGap.right);
   return d;
 }
 

@@ -1,5 +1,6 @@
 // Helpers shared by the Windows backend files (never included elsewhere): COM set-up per
-// thread, HRESULTs as Errors, system DLLs from System32, and the clipboard. Text crosses to UTF-16 through base's Widen.
+// thread, HRESULTs as Errors, system DLLs from System32, and the clipboard. Text crosses to UTF-16
+// through base's Widen.
 #pragma once
 
 #include <windows.h>

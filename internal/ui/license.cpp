@@ -146,15 +146,15 @@ tk::Dimensions licenseCloseHit(tk::Context& ctx) {
 
 tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
   auto titles = [&](tk::Context& c) {
-    return tk::Column().Layout(c,
-                               {
-                                   tk::Rigid([&](tk::Context& t) {
-                                     return tk::Node(t, tk::Describing(tk::Role::kHeading),
-                                                     oneLine(th, 17, 700, ink, "License Agreement"));
-                                   }),
-                                   tk::Rigid(tk::GapH(2)),
-                                   tk::Rigid(oneLine(th, 12.5f, 400, inkFaint, licenseMetaLine())),
-                               });
+    return tk::Column().Layout(
+        c, {
+               tk::Rigid([&](tk::Context& t) {
+                 return tk::Node(t, tk::Describing(tk::Role::kHeading),
+                                 oneLine(th, 17, 700, ink, "License Agreement"));
+               }),
+               tk::Rigid(tk::GapH(2)),
+               tk::Rigid(oneLine(th, 12.5f, 400, inkFaint, licenseMetaLine())),
+           });
   };
   auto cross = [&](tk::Context& c) {
     return h.licenseX.Layout(c, [](tk::Context& x) {

@@ -61,22 +61,23 @@ tk::Dimensions banner(const Theme& th, bool success, const std::string& title,
     });
   };
   // A failure is spoken as it appears, title and text together.
-  return tk::Node(ctx, tk::Describing(success ? tk::Role::kGroup : tk::Role::kAlert), [&](tk::Context& n) {
-    return tk::Row(tk::Alignment::kMiddle)
-        .Layout(n, {
-                       tk::Rigid(badge),
-                       tk::Rigid(tk::GapW(11)),
-                       tk::Flexed(1,
-                                  [&](tk::Context& c) {
-                                    return tk::Column().Layout(
-                                        c, {tk::Rigid([&](tk::Context& t) {
-                                              return tk::Node(t, tk::Describing(tk::Role::kHeading),
-                                                              head);
-                                            }),
-                                            tk::Rigid(body)});
-                                  }),
-                   });
-  });
+  return tk::Node(
+      ctx, tk::Describing(success ? tk::Role::kGroup : tk::Role::kAlert), [&](tk::Context& n) {
+        return tk::Row(tk::Alignment::kMiddle)
+            .Layout(n, {
+                           tk::Rigid(badge),
+                           tk::Rigid(tk::GapW(11)),
+                           tk::Flexed(1,
+                                      [&](tk::Context& c) {
+                                        return tk::Column().Layout(
+                                            c, {tk::Rigid([&](tk::Context& t) {
+                                                  return tk::Node(
+                                                      t, tk::Describing(tk::Role::kHeading), head);
+                                                }),
+                                                tk::Rigid(body)});
+                                      }),
+                       });
+      });
 }
 
 tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::Context& ctx) {
@@ -201,17 +202,15 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
       [&](tk::Context& b) { return banner(th, true, "Installation complete", message, b); });
   if (!cards.empty()) {
     kids.push_back(tk::GapH(42));
-    kids.push_back([&](tk::Context& t) {
-      return tk::Node(t, tk::Describing(tk::Role::kHeading), heading);
-    });
+    kids.push_back(
+        [&](tk::Context& t) { return tk::Node(t, tk::Describing(tk::Role::kHeading), heading); });
     kids.push_back(tk::GapH(12));
     kids.push_back([&](tk::Context& o) { return openCards(th, cards, opened, o); });
   }
   if (!hint.empty()) {
     kids.push_back(tk::GapH(12));
-    kids.push_back([&](tk::Context& t) {
-      return tk::Node(t, tk::Describing(tk::Role::kStatus), hintText);
-    });
+    kids.push_back(
+        [&](tk::Context& t) { return tk::Node(t, tk::Describing(tk::Role::kStatus), hintText); });
   }
   if (!check.empty()) {
     kids.push_back(tk::GapH(12));

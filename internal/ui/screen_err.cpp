@@ -8,8 +8,8 @@ namespace quorvex::ui {
 
 namespace tk = toolkit;
 
-tk::Dimensions detailLinks(const Theme& th, Host& h, const std::string& details,
-                           tk::Context& ctx, bool stacked) {
+tk::Dimensions detailLinks(const Theme& th, Host& h, const std::string& details, tk::Context& ctx,
+                           bool stacked) {
   // logFile is set before the window opens and never changes: no lock needed.
   std::vector<tk::FlexChild> kids;
   if (!details.empty()) {
@@ -53,8 +53,9 @@ tk::Dimensions screenErr(const Theme& th, Host& h, const std::string& err, tk::C
   };
   if (check.empty()) return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(actions)});
   auto checkRow = [&](tk::Context& c) {
-    return tk::Node(c, tk::Describing(tk::Role::kAlert),
-                    [&](tk::Context& a) { return tk::Inset{12, 0, 0, 0}.Layout(a, checkText); });
+    return tk::Node(c, tk::Describing(tk::Role::kAlert), [&](tk::Context& a) {
+      return tk::Inset{12, 0, 0, 0}.Layout(a, checkText);
+    });
   };
   return tk::Column().Layout(ctx, {tk::Flexed(1, panel), tk::Rigid(checkRow), tk::Rigid(actions)});
 }

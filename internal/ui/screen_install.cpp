@@ -62,26 +62,22 @@ tk::Dimensions progressHeader(const Theme& th, int pct, const std::string& statu
   tk::Label line = lbl(th, 14, 400, inkMuted, status);
   line.maxLines = 1;
   auto side = [&](tk::Context& c) {
-    return tk::Column().Layout(c, {
-                                      tk::Rigid([&](tk::Context& s) {
-                                        return tk::Node(s, tk::Describing(tk::Role::kStatus), line);
-                                      }),
-                                      tk::Rigid(tk::GapH(9)),
-                                      tk::Rigid([pct](tk::Context& cc) {
-                                        return tk::Inset{0, 5, 0, 0}.Layout(
-                                            cc,
-                                            [pct](tk::Context& b) {
-                                              tk::Semantics bar =
-                                                  tk::Describing(tk::Role::kProgressBar, "Progress");
-                                              bar.fields |= tk::Semantics::kValue;
-                                              bar.value = float(std::clamp(pct, 0, 100));
-                                              bar.maxValue = 100;
-                                              return tk::Node(b, bar, [pct](tk::Context& p) {
-                                                return progressBar(pct, p);
-                                              });
-                                            });
-                                      }),
-                                  });
+    return tk::Column().Layout(
+        c, {
+               tk::Rigid([&](tk::Context& s) {
+                 return tk::Node(s, tk::Describing(tk::Role::kStatus), line);
+               }),
+               tk::Rigid(tk::GapH(9)),
+               tk::Rigid([pct](tk::Context& cc) {
+                 return tk::Inset{0, 5, 0, 0}.Layout(cc, [pct](tk::Context& b) {
+                   tk::Semantics bar = tk::Describing(tk::Role::kProgressBar, "Progress");
+                   bar.fields |= tk::Semantics::kValue;
+                   bar.value = float(std::clamp(pct, 0, 100));
+                   bar.maxValue = 100;
+                   return tk::Node(b, bar, [pct](tk::Context& p) { return progressBar(pct, p); });
+                 });
+               }),
+           });
   };
   return tk::Row(tk::Alignment::kEnd)
       .Layout(ctx, {tk::Rigid(number), tk::Rigid(tk::GapW(18)), tk::Flexed(1, side)});

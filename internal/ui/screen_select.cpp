@@ -76,9 +76,8 @@ tk::Dimensions screenSelect(const Theme& th, Host& h, tk::Context& ctx) {
   auto titleRow = [&](tk::Context& c) {
     tk::Label title = lbl(th, 18, 700, ink, "Install the local MCP into");
     title.maxLines = 1;
-    std::vector<tk::FlexChild> parts{tk::Flexed(1, [&](tk::Context& t) {
-      return tk::Node(t, tk::Describing(tk::Role::kHeading), title);
-    })};
+    std::vector<tk::FlexChild> parts{tk::Flexed(
+        1, [&](tk::Context& t) { return tk::Node(t, tk::Describing(tk::Role::kHeading), title); })};
     if (s.missing) {
       parts.push_back(tk::Rigid([&](tk::Context& b) {
         return hugBtn(th, &h.rescan, btnReload, true, "Check again", b);
@@ -93,7 +92,9 @@ tk::Dimensions screenSelect(const Theme& th, Host& h, tk::Context& ctx) {
     l.maxLines = 2;
     // A warning is spoken as it appears; a hint when the reader gets to it.
     return tk::Node(c, tk::Describing(warned ? tk::Role::kAlert : tk::Role::kStatus),
-                    [&](tk::Context& n) { return tk::Inset{10, 0, 0, 0}.Layout(n, l); });
+                    [&](tk::Context& n) {
+                      return tk::Inset{10, 0, 0, 0}.Layout(n, l);
+                    });
   };
   auto buttons = [&](tk::Context& c) {
     return tk::Row(tk::Alignment::kMiddle)

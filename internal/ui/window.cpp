@@ -112,11 +112,11 @@ tk::Dimensions header(const Theme& th, tk::Context& ctx) {
         .Layout(c, {
                        tk::Rigid([](tk::Context& cc) { return logoMark(42, cc); }),
                        tk::Rigid(tk::GapW(14)),
-                       tk::Flexed(1,
-                                  [&](tk::Context& cc) {
-                                    return tk::Column().Layout(cc,
-                                                               {tk::Rigid(heading), tk::Rigid(blurb)});
-                                  }),
+                       tk::Flexed(
+                           1,
+                           [&](tk::Context& cc) {
+                             return tk::Column().Layout(cc, {tk::Rigid(heading), tk::Rigid(blurb)});
+                           }),
                    });
   });
 }
@@ -166,8 +166,7 @@ void frameLoop::handleClicks(copied& s) {
     if (retry && k.OnNodeRetry) spawn([f = k.OnNodeRetry, &h] { f(h); });
     if (site && k.OnNodeSite) spawn([f = k.OnNodeSite, &h] { f(h); });
   }
-  if (openLog && k.OnOpenLog && !s.licenseOpen &&
-      (s.phase == phaseError || s.phase == phaseNode)) {
+  if (openLog && k.OnOpenLog && !s.licenseOpen && (s.phase == phaseError || s.phase == phaseNode)) {
     spawn([f = k.OnOpenLog, &h] { f(h); });
   }
   if (cancel && selectLive) win_.Close();

@@ -109,9 +109,9 @@ class LoopTest : public ::testing::Test {
 
   std::vector<tk::Clickable*> probes() {
     std::vector<tk::Clickable*> out = {
-        &h.install, &h.cancel,      &h.close,        &h.finish,   &h.retryNode,    &h.nodeSite,
-        &h.rescan,  &h.licenseLink, &h.licenseClose, &h.licenseX, &h.licenseScrim, &h.copyDetails,
-        &h.openLog};
+        &h.install,      &h.cancel,      &h.close,       &h.finish,       &h.retryNode,
+        &h.nodeSite,     &h.rescan,      &h.licenseLink, &h.licenseClose, &h.licenseX,
+        &h.licenseScrim, &h.copyDetails, &h.openLog};
     for (auto& r : h.rows) {
       out.push_back(&r->download);
       out.push_back(&r->open);

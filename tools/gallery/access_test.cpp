@@ -26,8 +26,8 @@ namespace {
 namespace tk = toolkit;
 
 struct rig {
-  explicit rig(const std::function<void(Host&)>& setup, float scale = 1,
-               float wDp = 760, float hDp = 700)
+  explicit rig(const std::function<void(Host&)>& setup, float scale = 1, float wDp = 760,
+               float hDp = 700)
       : win(tk::WindowOptions{"", wDp, hDp, 0, 0, pageBg}, scale),
         frame(win, host, hooks, newTheme()) {
     if (setup) setup(host);
@@ -81,7 +81,8 @@ struct drawn : tk::OpVisitor {
       const float h = op.width / 2;
       rings.push_back({tf.Apply({op.rect.min.x - h, op.rect.min.y - h}),
                        tf.Apply({op.rect.max.x + h, op.rect.max.y + h})});
-    } else if (op.kind == tk::Ops::Kind::kPushClipRect || op.kind == tk::Ops::Kind::kPushClipRRect) {
+    } else if (op.kind == tk::Ops::Kind::kPushClipRect ||
+               op.kind == tk::Ops::Kind::kPushClipRRect) {
       clips.push_back(cut(clips.empty() ? r : clips.back(), r));
     } else if (op.kind == tk::Ops::Kind::kPopClip && !clips.empty()) {
       clips.pop_back();

@@ -70,8 +70,9 @@ const bool registered = Register({
        h.logFile = "/home/zoe/.local/state/quorvex-setup/quorvex-setup-20260828-101500.log";
        h.jobs = {{"vscode", "VS Code", ui::jobFailed}};
        h.phase = ui::phaseError;
-       h.err = "/home/zoe/.config/Code/User/mcp.json: syntax error: invalid character ',' "
-               "looking for the beginning of a value at line 3, column 12";
+       h.err =
+           "/home/zoe/.config/Code/User/mcp.json: syntax error: invalid character ',' "
+           "looking for the beginning of a value at line 3, column 12";
      }},
     {"err", "empty", [](Host& h) { h.phase = ui::phaseError; }},
     {"err", "fallback-font",

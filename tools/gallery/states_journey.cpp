@@ -79,8 +79,9 @@ const bool registered = Register({
     // With the run's log: "Copy details" names it, "Open log folder" opens its folder.
     {"node", "failed-log",
      [](Host& h) {
-       h.logFile = "C:\\Users\\Zo\u00eb\\AppData\\Local\\Temp\\Quorvex Setup\\"
-                   "quorvex-setup-20260828-101500.log";
+       h.logFile =
+           "C:\\Users\\Zo\u00eb\\AppData\\Local\\Temp\\Quorvex Setup\\"
+           "quorvex-setup-20260828-101500.log";
        h.NodeFailed("winget install -e --id OpenJS.NodeJS.LTS: exit status 1\nNo package found");
      }},
     {"node", "failed-log-site-error",

@@ -61,11 +61,11 @@ int main() {
   HMODULE d2d1 = LoadLibraryExW(L"d2d1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   using CreateFactoryFn =
       HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
-  auto create = d2d1 ? reinterpret_cast<CreateFactoryFn>(reinterpret_cast<void (*)()>(
-                           GetProcAddress(d2d1, "D2D1CreateFactory")))
+  auto create = d2d1 ? reinterpret_cast<CreateFactoryFn>(
+                           reinterpret_cast<void (*)()>(GetProcAddress(d2d1, "D2D1CreateFactory")))
                      : nullptr;
-  if (!create || FAILED(create(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
-                               nullptr, reinterpret_cast<void**>(a.factory.GetAddressOf()))))
+  if (!create || FAILED(create(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                               reinterpret_cast<void**>(a.factory.GetAddressOf()))))
     return 1;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;

@@ -26,15 +26,21 @@ int usage() {
       "       quorvex-mcpcfg vscode FILE\n"
       "       quorvex-mcpcfg claude-desktop FILE NPX_PATH\n",
       stderr);
+  std::fflush(stderr);
   return 2;
 }
 
 // Error texts may carry line breaks (from the paths they name); the caller gets one line.
-std::string oneLine(std::string text) {
+// The Windows C runtime buffers stderr when it is a file, and a line left for the exit to
+// flush was once lost under Wine: it is written out before the status is returned.
+int refuse(const quorvex::Error& err) {
+  std::string text = err.text();
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return text;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  return 1;
 }
 
 }  // namespace
@@ -45,10 +51,7 @@ int mcpcfgMain(const std::vector<std::string>& args) {
   std::string_view what = args[1];
   const std::string& file = args[2];
   quorvex::Error err = quorvex::tempfiles::InstallRemovalOnSignals();
-  if (err) {
-    std::fprintf(stderr, "%s\n", oneLine(err.text()).c_str());
-    return 1;
-  }
+  if (err) return refuse(err);
   if (what == "cursor" && argc == 3) {
     err = quorvex::mcp::UpsertCursor(file);
   } else if (what == "vscode" && argc == 3) {
@@ -58,9 +61,6 @@ int mcpcfgMain(const std::vector<std::string>& args) {
   } else {
     return usage();
   }
-  if (err) {
-    std::fprintf(stderr, "%s\n", oneLine(err.text()).c_str());
-    return 1;
-  }
+  if (err) return refuse(err);
   return 0;
 }

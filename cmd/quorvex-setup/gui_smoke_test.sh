@@ -2,25 +2,35 @@
 # gui_smoke_test.sh SETUP PROBE MCP_SERVER ARTIFACTS: runs the real program on a virtual X display with a
 # home of its own where every supported app is detected, clicks through the licence tick,
 # Install and Finish with xdotool, and expects exit status 0. A screenshot of each screen is
-# kept in ARTIFACTS. npx hands the server check over to MCP_SERVER (the stand-in server). Skipped (status 77) when xvfb-run, xdotool or import is missing.
+# kept in ARTIFACTS. npx hands the server check over to MCP_SERVER (the stand-in server).
+# Skipped (status 77) when Xvfb, xdotool or import is missing.
 set -eu
 
 setup=$1 probe=$2 server=$3 art=$4
 
-for tool in xvfb-run xdotool import; do
+for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
     exit 77
   fi
 done
 if [ -z "${QX_SMOKE_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QX_SMOKE_DISPLAY=1 "$0" "$@"
+  exec sh "$(dirname "$0")/../../tools/xvfb/with-xvfb.sh" 1024x768x24 \
+    env QX_SMOKE_DISPLAY=1 "$0" "$@"
 fi
 
 tmp=$(mktemp -d)
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  # A program that does not end on TERM (hung) is killed: it must not outlive the test.
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 30 ]; do
+      sleep 0.1
+      i=$((i + 1))
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -116,7 +116,10 @@ int Main(int argc, char** argv) {
   const Error logErr = runlog::Open(cl.logFile);
   if (cl.mode == CommandLine::kQuiet) runQuiet(cl, logErr.text());
   runlog::Line("window");
-  ui::Run(MakeHooks(RealOps()), runlog::Path());
+  const Error err = ui::Run(MakeHooks(RealOps()), runlog::Path());
+  runlog::Line("the window cannot be opened: " + err.text());
+  Tell("quorvex-setup: the window cannot be opened: " + err.text() + "\n", true);
+  return 1;
 }
 
 }  // namespace quorvex::workflow

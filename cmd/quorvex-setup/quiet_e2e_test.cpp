@@ -215,5 +215,16 @@ TEST_F(Quiet, ASecondRunWhileOneRunsIsRefused) {
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
+// Not quiet: the window's run, where no display can be reached. The window system would
+// otherwise hand the program a driver that shows nothing, and it would wait unseen forever.
+TEST_F(Quiet, WindowWithNoDisplayEndsSayingWhy) {
+  if (pathx::kSep == '\\') GTEST_SKIP() << "a Windows program always has its desktop";
+  env().Unset("SDL_VIDEODRIVER");
+  env().Unset("DISPLAY");
+  Ran r = Run({});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "quorvex-setup: the window cannot be opened: no display")) << r.out;
+}
+
 }  // namespace
 }  // namespace quorvex::workflow

@@ -78,7 +78,11 @@ TEST_F(ProcessTest, EveryArgumentArrivesAsOneItem) {
 
     testutil::RemoveFile(log_);
     ASSERT_TRUE(StartVisible("argv", args).ok());
-    ASSERT_TRUE(Eventually([&] { return !ReadLines(log_).empty(); }));
+    // The started program may still be writing its line: wait for the line's end.
+    ASSERT_TRUE(Eventually([&] {
+      const std::string text = testutil::ReadFile(log_);
+      return !text.empty() && text.back() == '\n';
+    }));
     EXPECT_EQ(ReadLines(log_), std::vector<std::string>{want}) << cmd;
   }
 }

@@ -58,6 +58,12 @@ class SdlWindow : public Window {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SdlError("init video");
     inited_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
+    // With no display to reach, SDL falls back to a driver that shows nothing, and the wizard
+    // would wait for clicks on a window nobody can see. Such a driver only when asked for.
+    const std::string_view name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      return Error("no display could be reached (DISPLAY, WAYLAND_DISPLAY)");
+    }
     scale_ = driver && std::string_view(driver) == "x11" ? XftScale() : 1;
     background_ = o.background;
     auto px = [this](float dp) { return static_cast<int>(std::lround(dp * scale_)); };

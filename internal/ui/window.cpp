@@ -275,13 +275,14 @@ Error loop(tk::Window& win, Host& h, const Hooks& hooks, std::future<Theme> them
   });
 }
 
-void Run(const Hooks& hooks, const std::string& logFile) {
+Error Run(const Hooks& hooks, const std::string& logFile) {
+  auto win = tk::OpenWindow(windowOptions());
+  if (win.err) return win.err;
+  if (win.value == nullptr) return Error("no window");
   // Host and window live until the process ends: hook threads may still use them when the
   // loop returns, and the process ends through osExit without unwinding.
   auto* h = new Host();
   h->logFile = logFile;
-  auto win = tk::OpenWindow(windowOptions());
-  if (win.err || win.value == nullptr) osExit(1);
   tk::Window* w = win.value.release();
   h->SetWindow(new windowInvalidator(w));
   if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });

@@ -25,9 +25,9 @@ toolkit::WindowOptions windowOptions();
 
 // Creates the Host, opens the window on the calling thread (which becomes the window task),
 // starts OnStart and runs loop; then ends the process: status 0 after a plain close, 1 when
-// the window system reports an error (also when the window cannot be opened). Never returns.
-// logFile: the run's log, for Host::logFile.
-[[noreturn]] void Run(const Hooks& hooks, const std::string& logFile = {});
+// the window system reports an error. Returns only when the window cannot be opened, with
+// the reason, before any hook ran. logFile: the run's log, for Host::logFile.
+Error Run(const Hooks& hooks, const std::string& logFile = {});
 
 // Runs the event loop of win until its destroy event; gives the event's error (none for a
 // plain close). Works with any toolkit window, the headless one included.

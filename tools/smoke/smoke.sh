@@ -5,7 +5,7 @@
 # may write their reports to stderr, so stderr is only checked without one.
 set -u
 wizard=$1 wm_close=$2 sanitizer=${3:-}
-for tool in xvfb-run xdotool xprop; do
+for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 tmp=$(mktemp -d)
@@ -35,7 +35,8 @@ status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$tmp/inside.sh" "$wizard" "$wm_close" "$tmp" ||
+sh "$(dirname "$0")/../xvfb/with-xvfb.sh" 1280x1024x24 \
+  bash "$tmp/inside.sh" "$wizard" "$wm_close" "$tmp" ||
   exit 1
 if [ -s "$tmp/out" ]; then
   echo "FAIL: printed on stdout:"; cat "$tmp/out"; exit 1

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "internal/toolkit/access_atk.h"
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/render_cairo.h"
 #include "internal/toolkit/window.h"
@@ -45,6 +46,7 @@ float XftScale() {
 class SdlWindow : public Window {
  public:
   ~SdlWindow() override {
+    atk_.reset();
     if (tex_) SDL_DestroyTexture(tex_);
     if (ren_) SDL_DestroyRenderer(ren_);
     if (win_) SDL_DestroyWindow(win_);
@@ -66,6 +68,7 @@ class SdlWindow : public Window {
     }
     scale_ = driver && std::string_view(driver) == "x11" ? XftScale() : 1;
     background_ = o.background;
+    title_ = o.title;
     auto px = [this](float dp) { return static_cast<int>(std::lround(dp * scale_)); };
     win_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                             px(o.widthDp), px(o.heightDp),
@@ -98,22 +101,40 @@ class SdlWindow : public Window {
   Error Run(const FrameFn& frame) override {
     bool need = true;
     int64_t next_at = 0;
+    bool served = false;  // the bridge had work on the last turn: a client is talking
     for (;;) {
       if (close_.load()) return {};
+      if (atk_) {
+        served = atk_->Pump();
+        need |= needs_frame_;
+        needs_frame_ = false;
+      }
+      // How long to wait for an event: not at all when a frame is due, until the next
+      // timed frame, or forever; while the bridge is up, no longer than it may wait for
+      // its connections (SDL cannot wait on them), briefly while a client is talking.
+      int wait_ms = -1;
+      if (need) {
+        wait_ms = 0;
+      } else if (next_at != 0) {
+        wait_ms = static_cast<int>(std::max<int64_t>((next_at - NowNs()) / 1'000'000, 0));
+      }
+      if (atk_) {
+        const int poll_ms = served ? 1 : 50;
+        wait_ms = wait_ms < 0 ? poll_ms : std::min(wait_ms, poll_ms);
+      }
       SDL_Event ev;
       bool got;
-      if (need) {
-        got = SDL_PollEvent(&ev) == 1;
-      } else if (next_at != 0) {
-        int64_t wait_ms = (next_at - NowNs()) / 1'000'000;
-        got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::max<int64_t>(wait_ms, 0))) == 1;
-        if (!got && NowNs() >= next_at) {
-          need = true;
-          next_at = 0;
-        }
-      } else {
+      if (wait_ms < 0) {
         if (SDL_WaitEvent(&ev) != 1) return SdlError("wait for events");
         got = true;
+      } else if (wait_ms == 0) {
+        got = SDL_PollEvent(&ev) == 1;
+      } else {
+        got = SDL_WaitEventTimeout(&ev, wait_ms) == 1;
+      }
+      if (!got && next_at != 0 && NowNs() >= next_at) {
+        need = true;
+        next_at = 0;
       }
       if (got) {
         if (Handle(ev)) return {};
@@ -127,6 +148,11 @@ class SdlWindow : public Window {
       if (r.err) return r.err;
       need = r.again_now;
       next_at = r.next_at;
+      if (!atk_tried_ && shown_) {
+        atk_tried_ = true;
+        StartAccess();
+        need |= atk_ != nullptr;
+      }
     }
   }
 
@@ -141,6 +167,39 @@ class SdlWindow : public Window {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+  }
+
+  // Publishes the tree to screen readers when the desktop has an accessibility bus. Done
+  // after the first frame is on screen, so starting the bridge does not delay it; a display
+  // nobody sees (SDL's dummy driver in tests) gets none.
+  void StartAccess() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::string_view(driver) != "x11" && std::string_view(driver) != "wayland")) {
+      return;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(ren_, &w, &h) != 0) return;
+    AtkAdapter::Hooks hooks;
+    hooks.screenRect = [this] {
+      int x = 0, y = 0, ww = 0, wh = 0;
+      SDL_GetWindowPosition(win_, &x, &y);
+      SDL_GetWindowSize(win_, &ww, &wh);
+      return Rect{{x, y}, {x + ww, y + wh}};
+    };
+    hooks.activate = [this](const void* tag) {
+      const bool took = input_.Activate(tag);
+      needs_frame_ |= took;
+      return took;
+    };
+    hooks.focus = [this](const void* tag) {
+      const bool took = input_.Focus(tag);
+      needs_frame_ |= took;
+      return took;
+    };
+    atk_ = AtkAdapter::Start(title_, {w, h}, std::move(hooks));
+    if (!atk_) return;
+    ops_.SetSemantics(true);
+    atk_->SetActive((SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS) != 0);
   }
 
   void PushWake() {
@@ -188,6 +247,10 @@ class SdlWindow : public Window {
           case SDL_WINDOWEVENT_LEAVE:
             needs_frame_ |= input_.Pointer({PointerEvent::Kind::kLeave, {}, 0});
             UpdateCursor();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (atk_) atk_->SetActive(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
@@ -287,6 +350,7 @@ class SdlWindow : public Window {
     SDL_UnlockTexture(tex_);
     SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
     SDL_RenderPresent(ren_);
+    if (atk_) atk_->Update(ops_, {w, h});
     if (!shown_) {
       SDL_ShowWindow(win_);
       shown_ = true;
@@ -319,6 +383,9 @@ class SdlWindow : public Window {
   float mouse_x_ = 0, mouse_y_ = 0;
   Input input_;
   Ops ops_;
+  std::string title_;
+  bool atk_tried_ = false;
+  std::unique_ptr<AtkAdapter> atk_;  // after input_: its hooks use it
 };
 
 }  // namespace

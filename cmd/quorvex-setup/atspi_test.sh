@@ -1,0 +1,74 @@
+#!/bin/sh
+# atspi_test.sh SETUP MCP_SERVER CLIENT ARTIFACTS: runs the real program on a virtual X display
+# in a D-Bus session of its own (home, runtime, config and cache folders in a temp dir) on the
+# smoke tests' machine, and drives it to the end through AT-SPI alone with CLIENT, a pyatspi
+# script run by Debian's Python, as a screen reader would: the accessibility bus, the
+# registry and the bridge in the program are the real ones. Expects exit status 0 and the
+# apps configured. The client's account of what it saw is kept in ARTIFACTS. Skipped
+# (status 77) when xvfb-run, dbus-run-session, the accessibility bus or pyatspi is missing.
+set -eu
+
+setup=$1 server=$2 client=$3 art=$4
+py=/usr/bin/python3
+
+skip() {
+  echo "SKIPPED: $* (scripts/setup installs it)"
+  exit 77
+}
+for tool in xvfb-run dbus-run-session; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+done
+[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
+  skip "the accessibility bus (at-spi2-core) is not installed"
+"$py" -c 'import pyatspi' 2>/dev/null || skip "pyatspi for $py is not installed"
+
+if [ -z "${QX_ATSPI_TMP:-}" ]; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  mkdir -m 700 "$tmp/run"
+  # The runtime folder is set before the session starts: the accessibility bus puts its
+  # socket there, and a shared one would join parallel runs to one bus.
+  status=0
+  env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" \
+    XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" QX_ATSPI_TMP="$tmp" \
+    ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${LSAN_OPTIONS+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
+    ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} ${TSAN_OPTIONS+"TSAN_OPTIONS=$TSAN_OPTIONS"} \
+    ${G_SLICE+"G_SLICE=$G_SLICE"} \
+    xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "$@" || status=$?
+  exit "$status"
+fi
+
+tmp=$QX_ATSPI_TMP
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+rm -rf "$art"
+mkdir -p "$art"
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$tmp/log" ] && sed 's/^/  ran: /' "$tmp/log"
+  exit 1
+}
+
+. "$(dirname "$0")/smoke_machine.sh"
+
+run DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+  "$setup" &
+pid=$!
+
+# The client: at most 60 s, whatever the program does.
+cstatus=0
+timeout 60 "$py" -c "import faulthandler,runpy,sys; faulthandler.dump_traceback_later(15, exit=True); sys.argv=sys.argv[1:]; runpy.run_path(sys.argv[0], run_name=\"__main__\")" "$client" "$tmp" >"$art/client.txt" 2>&1 || cstatus=$?
+sed 's/^/  client: /' "$art/client.txt"
+[ "$cstatus" -eq 0 ] || fail "the client failed (status $cstatus)"
+
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q '^npx -y @quorvex/mcp-server$' "$tmp/log" || fail "the MCP server was not checked"
+[ -f "$tmp/home/.cursor/mcp.json" ] || fail "Cursor was not configured"
+echo "PASS"

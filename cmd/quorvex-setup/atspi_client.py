@@ -178,7 +178,9 @@ def gone(node):
 if not gone(licence):
     fail("the licence box outlived its screen")
 open(os.path.join(TMP, "go-node"), "w").close()
-bar = wait_for("the progress bar", lambda: find(frame, pyatspi.ROLE_PROGRESS_BAR))
+# The install screen stays while the fake npx fetches the package (until go-npx).
+work = wait_for("the install screen", lambda: find(frame, pyatspi.ROLE_PANEL, "Install MCP"))
+bar = wait_for("the progress bar", lambda: find(work, pyatspi.ROLE_PROGRESS_BAR))
 value = bar.queryValue()
 say("progress: %r %g (%g..%g)" % (bar.name, value.currentValue, value.minimumValue,
                                    value.maximumValue))

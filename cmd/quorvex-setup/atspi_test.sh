@@ -59,9 +59,10 @@ run DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" XDG_RUNTIME_DIR="$XDG_R
   "$setup" &
 pid=$!
 
-# The client: at most 60 s, whatever the program does.
+# The client: at most 60 s, whatever the program does; a client stopped by the limit says
+# where it was (faulthandler, on SIGABRT).
 cstatus=0
-timeout 60 "$py" -c "import faulthandler,runpy,sys; faulthandler.dump_traceback_later(15, exit=True); sys.argv=sys.argv[1:]; runpy.run_path(sys.argv[0], run_name=\"__main__\")" "$client" "$tmp" >"$art/client.txt" 2>&1 || cstatus=$?
+timeout -s ABRT 60 "$py" -X faulthandler "$client" "$tmp" >"$art/client.txt" 2>&1 || cstatus=$?
 sed 's/^/  client: /' "$art/client.txt"
 [ "$cstatus" -eq 0 ] || fail "the client failed (status $cstatus)"
 

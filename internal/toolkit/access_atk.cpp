@@ -40,7 +40,7 @@ struct Publisher {
   AtkAdapter::Hooks hooks;
   AccessTree tree;
   std::unordered_map<uint64_t, AtkObject*> objects;  // one reference each
-  AtkObject* app = nullptr;
+  AtkObject* app = nullptr;  // the process's application object, shared by every publisher
   bool active = false;
   uint64_t focused = 0;
 
@@ -385,8 +385,12 @@ void Retire(AtkObject* a) {
   g_object_unref(a);
 }
 
+// The application object lives as long as the process: a bridge that failed to start may
+// still hold it.
+AtkObject* g_app = nullptr;
+
 AtkObject* GetRoot() {
-  return g_live ? g_live->app : nullptr;
+  return g_live ? g_app : nullptr;
 }
 const gchar* GetToolkitName() {
   return "Quorvex";
@@ -416,6 +420,7 @@ std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point siz
     util->get_root = GetRoot;
     util->get_toolkit_name = GetToolkitName;
     util->get_toolkit_version = GetToolkitVersion;
+    g_app = NewObject(nullptr, 0, Role::kNone);
     return true;
   }();
   (void)once;
@@ -425,14 +430,15 @@ std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point siz
   p->name = name;
   p->hooks = std::move(hooks);
   p->tree = AccessTree::Build(Ops(), name, size);
-  p->app = NewObject(p.get(), 0, Role::kNone);
+  p->app = g_app;
+  Obj(g_app)->owner = p.get();
   const AccessNode& root = p->tree.root();
   p->objects.emplace(root.id, NewObject(p.get(), root.id, root.role));
   g_live = p.get();
   if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
     g_live = nullptr;
+    Obj(g_app)->owner = nullptr;
     for (auto& [id, o] : p->objects) Retire(o);
-    Retire(p->app);
     return nullptr;
   }
   return std::unique_ptr<AtkAdapter>(new AtkAdapter(std::move(p)));
@@ -441,8 +447,8 @@ std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point siz
 AtkAdapter::~AtkAdapter() {
   atk_bridge_adaptor_cleanup();
   g_live = nullptr;
+  Obj(g_app)->owner = nullptr;
   for (auto& [id, o] : p_->objects) Retire(o);
-  Retire(p_->app);
 }
 
 bool AtkAdapter::Pump() {

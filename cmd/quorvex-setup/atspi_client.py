@@ -154,6 +154,7 @@ if not install.queryComponent().grabFocus():
     fail("Install MCP refused the focus")
 wait_for("Install MCP's focus event",
          event_seen("object:state-changed:focused", "Install MCP", pyatspi.ROLE_PUSH_BUTTON, 1))
+wait_for("the focus event", event_seen("focus:", "Install MCP", pyatspi.ROLE_PUSH_BUTTON))
 if pyatspi.STATE_FOCUSED not in states(install, fresh=True):
     fail("Install MCP is not focused after its event")
 say("focus on Install MCP")
@@ -206,3 +207,7 @@ finish = find(done, pyatspi.ROLE_PUSH_BUTTON, "Finish")
 if finish is None or not finish.queryAction().doAction(0):
     fail("Finish missing or refused")
 say("finish pressed")
+kinds = {}
+for t, _, _, _ in events:
+    kinds[t] = kinds.get(t, 0) + 1
+say("events:", ", ".join("%s %d" % kv for kv in sorted(kinds.items())))

@@ -5,7 +5,7 @@
 # script run by Debian's Python, as a screen reader would: the accessibility bus, the
 # registry and the bridge in the program are the real ones. Expects exit status 0 and the
 # apps configured. The client's account of what it saw is kept in ARTIFACTS. Skipped
-# (status 77) when xvfb-run, dbus-run-session, the accessibility bus or pyatspi is missing.
+# (status 77) when Xvfb, dbus-run-session, the accessibility bus or pyatspi is missing.
 set -eu
 
 setup=$1 server=$2 client=$3 art=$4
@@ -15,7 +15,7 @@ skip() {
   echo "SKIPPED: $* (scripts/setup installs it)"
   exit 77
 }
-for tool in xvfb-run dbus-run-session; do
+for tool in Xvfb dbus-run-session; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
@@ -34,14 +34,23 @@ if [ -z "${QX_ATSPI_TMP:-}" ]; then
     ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${LSAN_OPTIONS+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
     ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} ${TSAN_OPTIONS+"TSAN_OPTIONS=$TSAN_OPTIONS"} \
     ${G_SLICE+"G_SLICE=$G_SLICE"} \
-    xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "$@" || status=$?
+    sh "$(dirname "$0")/../../tools/xvfb/with-xvfb.sh" 1024x768x24 \
+    dbus-run-session -- "$0" "$@" || status=$?
   exit "$status"
 fi
 
 tmp=$QX_ATSPI_TMP
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  # A program that does not end on TERM (hung) is killed: it must not outlive the test.
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 30 ]; do
+      sleep 0.1
+      i=$((i + 1))
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 rm -rf "$art"

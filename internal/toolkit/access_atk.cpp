@@ -377,7 +377,7 @@ AtkObject* NewObject(Publisher* p, uint64_t id, Role role) {
   return ATK_OBJECT(o);
 }
 
-// Turns an object whose node has gone defunct and drops our reference; a client that still
+// Makes the object of a node that has gone defunct and drops our reference; a client that still
 // holds it reads the defunct state.
 void Retire(AtkObject* a) {
   Obj(a)->owner = nullptr;

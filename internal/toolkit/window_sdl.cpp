@@ -121,6 +121,10 @@ class SdlWindow : public Window {
       if (atk_) {
         const int poll_ms = served ? 1 : 50;
         wait_ms = wait_ms < 0 ? poll_ms : std::min(wait_ms, poll_ms);
+      } else if (!atk_tried_ && shown_) {
+        if (access_at_ == 0) access_at_ = NowNs() + kAccessAfterNs;
+        const int left = static_cast<int>(std::max<int64_t>((access_at_ - NowNs()) / 1'000'000, 0));
+        wait_ms = wait_ms < 0 ? left : std::min(wait_ms, left);
       }
       SDL_Event ev;
       bool got;
@@ -136,6 +140,14 @@ class SdlWindow : public Window {
         need = true;
         next_at = 0;
       }
+      // The bridge starts a moment after the window was shown, between events: its start
+      // waits on D-Bus (tens of ms while the bus starts its accessibility service), and the
+      // window's map and first picture must have reached the X server before that.
+      if (!got && !atk_tried_ && access_at_ != 0 && NowNs() >= access_at_) {
+        atk_tried_ = true;
+        StartAccess();
+        need |= atk_ != nullptr;
+      }
       if (got) {
         if (Handle(ev)) return {};
         need |= needs_frame_;
@@ -148,11 +160,6 @@ class SdlWindow : public Window {
       if (r.err) return r.err;
       need = r.again_now;
       next_at = r.next_at;
-      if (!atk_tried_ && shown_) {
-        atk_tried_ = true;
-        StartAccess();
-        need |= atk_ != nullptr;
-      }
     }
   }
 
@@ -168,6 +175,8 @@ class SdlWindow : public Window {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
+
+  static constexpr int64_t kAccessAfterNs = 100'000'000;
 
   // Publishes the tree to screen readers when the desktop has an accessibility bus. Done
   // after the first frame is on screen, so starting the bridge does not delay it; a display
@@ -385,6 +394,7 @@ class SdlWindow : public Window {
   Ops ops_;
   std::string title_;
   bool atk_tried_ = false;
+  int64_t access_at_ = 0;  // when the bridge is to start: a moment after the window showed
   std::unique_ptr<AtkAdapter> atk_;  // after input_: its hooks use it
 };
 

@@ -328,11 +328,120 @@ int Msaa(const wchar_t* go) {
   return 0;
 }
 
+// ---- UI Automation, through the flat client API: the part Wine 8 implements (the tree,
+// Name and ControlType; its pattern calls are stubs that end the process). ----
+
+using HUIANODE = void*;
+struct UiaCondition {
+  int type;  // 0: true
+};
+struct UiaCacheRequest {
+  UiaCondition* view;
+  int scope;  // TreeScope_Element
+  int* properties;
+  int nProperties;
+  int* patterns;
+  int nPatterns;
+  int mode;  // AutomationElementMode_Full
+};
+struct UiaFindParams {
+  int maxDepth;
+  BOOL findFirst, excludeRoot;
+  UiaCondition* condition;
+};
+constexpr int kNameProperty = 30005, kControlTypeProperty = 30003;
+constexpr LONG kButton = 50000, kCheckBox = 50002, kHyperlink = 50005, kWindow = 50032;
+
+int Uia() {
+  const HWND hwnd = FindWizard();
+  auto fromHandle =
+      Proc<HRESULT(WINAPI*)(HWND, HUIANODE*)>(L"uiautomationcore.dll", "UiaNodeFromHandle");
+  auto find = Proc<HRESULT(WINAPI*)(HUIANODE, UiaFindParams*, UiaCacheRequest*, SAFEARRAY**,
+                                    SAFEARRAY**, SAFEARRAY**)>(L"uiautomationcore.dll", "UiaFind");
+  auto property = Proc<HRESULT(WINAPI*)(HUIANODE, int, VARIANT*)>(L"uiautomationcore.dll",
+                                                                  "UiaGetPropertyValue");
+  auto release = Proc<BOOL(WINAPI*)(HUIANODE)>(L"uiautomationcore.dll", "UiaNodeRelease");
+  struct Element {
+    std::string name;
+    LONG type = 0;
+  };
+  auto read = [&](HUIANODE n) {
+    Element e;
+    VARIANT v;
+    VariantInit(&v);
+    if (SUCCEEDED(property(n, kNameProperty, &v)) && v.vt == VT_BSTR) e.name = Narrow(v.bstrVal);
+    VariantClear(&v);
+    if (SUCCEEDED(property(n, kControlTypeProperty, &v)) && v.vt == VT_I4) e.type = v.lVal;
+    VariantClear(&v);
+    return e;
+  };
+  std::vector<Element> seen;
+  // The window lays out its tree on the first request; the selection screen's rows come once
+  // the apps were looked for.
+  Pump(60'000, [&] {
+    HUIANODE root = nullptr;
+    if (FAILED(fromHandle(hwnd, &root)) || !root) Fail("UiaNodeFromHandle failed");
+    UiaCondition always{0};
+    UiaCacheRequest cache{&always, 1, nullptr, 0, nullptr, 0, 1};
+    UiaFindParams params{-1, FALSE, FALSE, &always};
+    SAFEARRAY *data = nullptr, *offsets = nullptr, *trees = nullptr;
+    const HRESULT hr = find(root, &params, &cache, &data, &offsets, &trees);
+    if (FAILED(hr) || !data) Fail("UiaFind failed: " + std::to_string(hr));
+    seen.clear();
+    LONG lo = 0, hi = -1;
+    SafeArrayGetLBound(data, 1, &lo);
+    SafeArrayGetUBound(data, 1, &hi);
+    for (LONG i = lo; i <= hi; ++i) {
+      LONG at[2] = {i, 0};
+      VARIANT v;
+      VariantInit(&v);
+      // Windows hands a node over as an object; Wine 8 as a handle in a 64-bit integer, which
+      // the caller releases.
+      if (SUCCEEDED(SafeArrayGetElement(data, at, &v)) && v.vt == VT_UNKNOWN && v.punkVal) {
+        seen.push_back(read(reinterpret_cast<HUIANODE>(v.punkVal)));
+      } else if (v.vt == VT_I8 && v.llVal) {
+        seen.push_back(read(reinterpret_cast<HUIANODE>(v.llVal)));
+        release(reinterpret_cast<HUIANODE>(v.llVal));
+      }
+      VariantClear(&v);
+    }
+    SafeArrayDestroy(data);
+    if (offsets) SafeArrayDestroy(offsets);
+    if (trees) SafeArrayDestroy(trees);
+    release(root);
+    for (const Element& e : seen) {
+      if (e.type == kCheckBox && e.name.find("License Agreement") != std::string::npos) {
+        return true;
+      }
+    }
+    Sleep(200);
+    return false;
+  });
+  std::string text;
+  for (const Element& e : seen) text += std::to_string(e.type) + " \"" + e.name + "\"\n";
+  std::printf("== uia\n%s", text.c_str());
+  auto need = [&](LONG type, const std::string& name) {
+    for (const Element& e : seen) {
+      if (e.type == type && e.name == name) return;
+    }
+    Fail("UI Automation has no " + std::to_string(type) + " \"" + name + "\"");
+  };
+  need(kWindow, "Quorvex Setup");
+  need(kCheckBox, "I accept the terms of the License Agreement");
+  need(kCheckBox, "Cursor");
+  need(kButton, "Install MCP");
+  need(kButton, "Cancel");
+  need(kHyperlink, "License Agreement");
+  std::printf("PASS\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (argc == 3 && std::wcscmp(argv[1], L"msaa") == 0) return Msaa(argv[2]);
-  std::printf("usage: qx-access-client msaa GO-FILE\n");
+  if (argc == 2 && std::wcscmp(argv[1], L"uia") == 0) return Uia();
+  std::printf("usage: qx-access-client msaa GO-FILE | uia\n");
   return 2;
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
 # wine_access_test.sh SETUP CLIENT FAKE MCP_SERVER: the Windows program, whole, under Wine, as
-# a screen reader sees it: the MSAA client CLIENT (qx-access-client) walks the selection
+# a screen reader sees it. The UI Automation client CLIENT (qx-access-client) reads the
+# selection screen's tree through the flat client API (what Wine 8 implements of it: names and
+# control types). Then, through MSAA, the same client walks the selection
 # screen in another process, ticks the licence box and presses Install MCP through MSAA alone,
 # reads the progress bar while the install waits for it, and reads the completion screen.
 #
@@ -104,6 +106,11 @@ export WINEPATH='C:\tools'
 
 wine "$setup" >"$work/out" 2>&1 </dev/null &
 pid=$!
+wine "$client" uia </dev/null >"$work/client" 2>&1 || {
+  tr -d '\r' <"$work/client"
+  fail "the UI Automation client failed"
+}
+tr -d '\r' <"$work/client"
 wine "$client" msaa 'C:\go-npx' </dev/null >"$work/client" 2>&1 || {
   tr -d '\r' <"$work/client"
   fail "the MSAA client failed"

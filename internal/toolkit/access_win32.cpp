@@ -155,6 +155,9 @@ void AccessBridge::Disconnect() {
 bool AccessBridge::GetObject(WPARAM w, LPARAM l, LRESULT* out) {
   // Wine sends the ids as negative 32-bit values in a 64-bit lParam.
   const LONG id = static_cast<LONG>(l);
+  // Marshalling the object to the client needs COM on this thread; a window that has not
+  // drawn yet may not have set it up.
+  EnsureCom();
   const uint64_t root = model_->tree().root().id;
   if (id == static_cast<LONG>(OBJID_CLIENT) && api_->lresult) {
     IAccessible* acc = nullptr;

@@ -210,6 +210,29 @@ bool Raised(DWORD event) {
   return false;
 }
 
+// The name of the node an event's child id names, asked of the client object as
+// AccessibleObjectFromEvent does.
+std::string EventName(IAccessible* root, LONG child) {
+  VARIANT c;
+  c.vt = VT_I4;
+  c.lVal = child;
+  IDispatch* d = nullptr;
+  if (root->get_accChild(c, &d) != S_OK || !d) return "(no object)";
+  IAccessible* acc = nullptr;
+  std::string name;
+  if (SUCCEEDED(d->QueryInterface(kIidAccessible, reinterpret_cast<void**>(&acc)))) {
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR s = nullptr;
+    if (acc->get_accName(self, &s) == S_OK) name = Narrow(s);
+    SysFreeString(s);
+    acc->Release();
+  }
+  d->Release();
+  return name;
+}
+
 VARIANT Self() {
   VARIANT v;
   v.vt = VT_I4;
@@ -256,6 +279,11 @@ int Msaa(const wchar_t* go) {
     if (box.acc->accSelect(SELFLAG_TAKEFOCUS, Self()) != S_OK) Fail("accSelect failed");
     Pump(10'000, [] { return Raised(EVENT_OBJECT_FOCUS); });
     if (!Raised(EVENT_OBJECT_FOCUS)) Fail("no focus event after accSelect");
+    for (const Event& e : g_events) {
+      if (e.event == EVENT_OBJECT_FOCUS && EventName(root, e.child) != terms) {
+        Fail("the focus event names \"" + EventName(root, e.child) + "\"");
+      }
+    }
     VARIANT f;
     VariantInit(&f);
     root->get_accFocus(&f);
@@ -310,16 +338,14 @@ int Msaa(const wchar_t* go) {
   for (DWORD e : {EVENT_OBJECT_SHOW, EVENT_OBJECT_VALUECHANGE}) {
     if (!Raised(e)) Fail("no event " + std::to_string(e) + " during the install");
   }
-  // A child id from an event names its node through the client object.
+  // The event for the completion screen names it, as a client reads it: the child id through
+  // the client object.
+  LONG shown = CHILDID_SELF;
   for (const Event& e : g_events) {
-    if (e.event != EVENT_OBJECT_SHOW || e.child <= 0) continue;
-    VARIANT c;
-    c.vt = VT_I4;
-    c.lVal = e.child;
-    IDispatch* d = nullptr;
-    const HRESULT hr = root->get_accChild(c, &d);
-    if (d) d->Release();
-    if (hr != S_OK && hr != E_INVALIDARG) Fail("get_accChild of an event's child id failed");
+    if (e.event == EVENT_OBJECT_SHOW) shown = e.child;
+  }
+  if (EventName(root, shown) != "Installation complete") {
+    Fail("the last screen shown is \"" + EventName(root, shown) + "\"");
   }
   std::printf("== events %zu\n", g_events.size());
   root->Release();

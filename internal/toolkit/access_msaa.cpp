@@ -1,6 +1,8 @@
 // MSAA: one IAccessible (with IEnumVARIANT for its children) per node of the tree. Every node
-// is an object of its own; child ids are the model's stable ids, valid on any object, so a
-// client that got a WinEvent can ask the client object for the child the event names.
+// is an object of its own. A child is named either by its 1-based index under the object
+// asked (as AccessibleChildren does without IEnumVARIANT) or by the model's stable negative
+// id, valid on any object, so a client that got a WinEvent can ask the client object for the
+// node the event names.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -300,16 +302,25 @@ class MsaaObject final : public IAccessible, public IEnumVARIANT {
     });
     return hr;
   }
-  // As OnSelf, for the node a VARIANT names: CHILDID_SELF, or a child id; a child id that
-  // names no node is an invalid argument.
+  // As OnSelf, for the node a VARIANT names: CHILDID_SELF, a child's index or a node's id; one
+  // that names no node is an invalid argument.
   template <typename F>
   HRESULT On(const VARIANT& child, F body) {
     if (child.vt != VT_I4) return E_INVALIDARG;
     HRESULT hr = CO_E_OBJNOTCONNECTED;
     model_->Call([&] {
-      if (!model_->tree().Find(id_)) return;
-      const AccessNode* n =
-          child.lVal == CHILDID_SELF ? model_->tree().Find(id_) : model_->ByChildId(child.lVal);
+      const AccessNode* self = model_->tree().Find(id_);
+      if (!self) return;
+      const AccessNode* n = nullptr;
+      if (child.lVal == CHILDID_SELF) {
+        n = self;
+      } else if (child.lVal > 0) {
+        if (size_t(child.lVal) <= self->children.size()) {
+          n = &model_->tree().nodes()[self->children[child.lVal - 1]];
+        }
+      } else {
+        n = model_->ByChildId(child.lVal);
+      }
       hr = n ? body(*n) : E_INVALIDARG;
     });
     return hr;

@@ -67,9 +67,9 @@ LONG AccessModel::ChildId(uint64_t id) {
   auto [it, added] = child_ids_.emplace(id, next_child_);
   if (added) {
     by_child_[next_child_] = id;
-    // Positive and below the range MSAA reserves for object ids; wraps long after any
-    // session could have seen two billion nodes come and go.
-    next_child_ = next_child_ == 0x7fffffff ? 1 : next_child_ + 1;
+    // Negative, so they never meet the positive child indexes clients also pass; wraps long
+    // after any session could have seen two billion nodes come and go.
+    next_child_ = next_child_ == -0x7fffffff ? -1 : next_child_ - 1;
   }
   return it->second;
 }

@@ -45,9 +45,10 @@ class AccessModel {
   bool Call(const std::function<void()>& fn);
   static void RunCall(LPARAM l) { (*reinterpret_cast<const std::function<void()>*>(l))(); }
 
-  // The MSAA child id of a node: stable for as long as the node stays in the tree.
+  // The MSAA child id of a node: negative, and stable for as long as the node stays in the
+  // tree. Events name nodes by it; any object takes it where a child is asked for.
   LONG ChildId(uint64_t id);
-  // The node a child id names in the current tree; null when it names none.
+  // The node a (negative) child id names in the current tree; null when it names none.
   const AccessNode* ByChildId(LONG child) const;
   const AccessNode* Parent(const AccessNode& n) const;
   // The node's bounds in screen pixels.
@@ -73,7 +74,7 @@ class AccessModel {
   AccessTree tree_;
   std::unordered_map<uint64_t, LONG> child_ids_;
   std::unordered_map<LONG, uint64_t> by_child_;
-  LONG next_child_ = 1;
+  LONG next_child_ = -1;
 };
 
 // OLE Automation's strings, variants and arrays, from System32's oleaut32.dll on first use: a

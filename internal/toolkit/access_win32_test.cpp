@@ -259,6 +259,12 @@ TEST(AccessObjects, HeldAcrossFramesAndTheWindowsEnd) {
   ASSERT_EQ(root->get_accName(Child(barChild), &s), S_OK);
   EXPECT_EQ(Take(s), L"Progress");
 
+  // A positive child is an index under the object asked.
+  ASSERT_EQ(root->get_accName(Child(3), &s), S_OK);
+  EXPECT_EQ(Take(s), L"Box");
+  EXPECT_EQ(root->get_accName(Child(5), &s), E_INVALIDARG);
+  EXPECT_LT(barChild, 0);
+
   r.bar = false;
   r.Frame();
   double v = 0;

@@ -275,6 +275,23 @@ int Msaa(const wchar_t* go) {
     if (install.acc->accDoDefaultAction(Self()) != DISP_E_MEMBERNOTFOUND) {
       Fail("an unavailable Install MCP has a default action");
     }
+    // The point at its middle, on the screen, is the button.
+    VARIANT hit;
+    VariantInit(&hit);
+    if (root->accHitTest(install.at.left + install.at.right / 2,
+                         install.at.top + install.at.bottom / 2, &hit) != S_OK ||
+        hit.vt != VT_DISPATCH) {
+      Fail("accHitTest found nothing at Install MCP");
+    }
+    IAccessible* found = nullptr;
+    hit.pdispVal->QueryInterface(kIidAccessible, reinterpret_cast<void**>(&found));
+    VariantClear(&hit);
+    BSTR name = nullptr;
+    if (!found || found->get_accName(Self(), &name) != S_OK || Narrow(name) != "Install MCP") {
+      Fail("accHitTest at Install MCP found \"" + Narrow(name) + "\"");
+    }
+    SysFreeString(name);
+    found->Release();
     // Focus, by accSelect, reaches the box and is announced.
     if (box.acc->accSelect(SELFLAG_TAKEFOCUS, Self()) != S_OK) Fail("accSelect failed");
     Pump(10'000, [] { return Raised(EVENT_OBJECT_FOCUS); });

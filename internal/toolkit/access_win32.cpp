@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "internal/base/utf.h"
@@ -108,8 +109,8 @@ const AccessNode* AccessModel::HitTest(const AccessNode& n, POINT screen) const 
   return n.parent < 0 && !PtInRect(&r, screen) ? nullptr : &n;
 }
 
-void AccessModel::SetTree(AccessTree tree) {
-  tree_ = std::move(tree);
+AccessTree AccessModel::SetTree(AccessTree tree) {
+  std::swap(tree_, tree);
   for (auto it = child_ids_.begin(); it != child_ids_.end();) {
     if (tree_.Find(it->first)) {
       ++it;
@@ -118,6 +119,7 @@ void AccessModel::SetTree(AccessTree tree) {
       it = child_ids_.erase(it);
     }
   }
+  return tree;
 }
 
 // The entry points, from System32's oleacc.dll and uiautomationcore.dll; loaded on the first
@@ -183,8 +185,8 @@ bool AccessBridge::GetObject(WPARAM w, LPARAM l, LRESULT* out) {
 }
 
 void AccessBridge::Update(AccessTree tree) {
-  AccessTree before = model_->tree();
-  model_->SetTree(std::move(tree));
+  const AccessTree before = model_->SetTree(std::move(tree));
+  if (std::exchange(first_, false)) return;
   const std::vector<AccessEvent> events = Diff(before, model_->tree());
   if (events.empty()) return;
   const HWND hwnd = model_->hwnd();

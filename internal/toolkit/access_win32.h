@@ -60,8 +60,9 @@ class AccessModel {
   void Activate(const AccessNode& n) { activate_(n.target); }
   void Focus(const AccessNode& n) { focus_(n.target); }
 
-  // Takes the frame's tree; child ids of nodes that left are dropped.
-  void SetTree(AccessTree tree);
+  // Takes the frame's tree and gives back the one it replaces; child ids of nodes that left
+  // are dropped.
+  AccessTree SetTree(AccessTree tree);
   // The window is being destroyed: every object answers with an error from now on.
   void Disconnect() { alive_.store(false); }
   bool alive() const { return alive_.load(); }
@@ -112,7 +113,8 @@ class AccessBridge {
   // Answers WM_GETOBJECT for the client object (MSAA) and the UI Automation root; false for
   // any other object (the window's default handling answers those).
   bool GetObject(WPARAM w, LPARAM l, LRESULT* out);
-  // Takes the frame's tree and raises the events of what changed since the last one.
+  // Takes the frame's tree and raises the events of what changed since the last one (none
+  // for the first).
   void Update(AccessTree tree);
   // The window is being destroyed.
   void Disconnect();
@@ -123,6 +125,7 @@ class AccessBridge {
   std::shared_ptr<AccessModel> model_;
   std::unique_ptr<Api> api_;
   bool uia_asked_ = false;
+  bool first_ = true;  // the first tree is what the client will find, not a change
 };
 
 }  // namespace quorvex::toolkit::win

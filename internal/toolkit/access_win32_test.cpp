@@ -220,6 +220,19 @@ TEST(AccessUia, PropertiesFocusAndNavigation) {
   VARIANT v;
   ASSERT_EQ(fs->GetPropertyValue(UIA_HasKeyboardFocusPropertyId, &v), S_OK);
   EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+  // The root finds the box at its middle (no window here: window pixels are screen pixels).
+  const RectF at = r.model->tree().Find(r.Id("Box"))->bounds;
+  Ref<IRawElementProviderFragment> hit;
+  ASSERT_EQ(
+      root->ElementProviderFromPoint((at.min.x + at.max.x) / 2, (at.min.y + at.max.y) / 2,
+                                     reinterpret_cast<IRawElementProviderFragment**>(hit.out())),
+      S_OK);
+  ASSERT_NE(hit.p, nullptr);
+  Ref<IRawElementProviderSimple> hitSimple;
+  ASSERT_EQ(hit->QueryInterface(kIidRawElementProviderSimple, hitSimple.out()), S_OK);
+  ASSERT_EQ(hitSimple->GetPropertyValue(UIA_NamePropertyId, &v), S_OK);
+  ASSERT_EQ(v.vt, VT_BSTR);
+  EXPECT_EQ(Take(v.bstrVal), L"Box");
   // Navigation: Go, Off, Box, Progress in order under the root, and back up.
   Ref<IRawElementProviderFragment> rootFragment, first, second, up;
   ASSERT_EQ(root->QueryInterface(kIidRawElementProviderFragment, rootFragment.out()), S_OK);

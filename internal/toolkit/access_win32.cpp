@@ -125,6 +125,7 @@ AccessTree AccessModel::SetTree(AccessTree tree) {
 // The entry points, from System32's oleacc.dll and uiautomationcore.dll; loaded on the first
 // WM_GETOBJECT, so a session without a screen reader never maps either DLL.
 struct AccessBridge::Api {
+  bool loaded = false;
   LRESULT(WINAPI* lresult)(REFIID, WPARAM, LPUNKNOWN) = nullptr;
   LRESULT(WINAPI* uiaReturn)(HWND, WPARAM, LPARAM, IRawElementProviderSimple*) = nullptr;
   BOOL(WINAPI* uiaListening)() = nullptr;
@@ -134,14 +135,7 @@ struct AccessBridge::Api {
 
 AccessBridge::AccessBridge(HWND hwnd, AccessModel::ActFn activate, AccessModel::ActFn focus)
     : model_(std::make_shared<AccessModel>(hwnd, std::move(activate), std::move(focus))),
-      api_(std::make_unique<Api>()) {
-  SystemProc(L"oleacc.dll", "LresultFromObject", &api_->lresult);
-  const wchar_t* uia = L"uiautomationcore.dll";
-  SystemProc(uia, "UiaReturnRawElementProvider", &api_->uiaReturn);
-  SystemProc(uia, "UiaClientsAreListening", &api_->uiaListening);
-  SystemProc(uia, "UiaRaiseAutomationEvent", &api_->uiaEvent);
-  SystemProc(uia, "UiaRaiseAutomationPropertyChangedEvent", &api_->uiaProperty);
-}
+      api_(std::make_unique<Api>()) {}
 
 AccessBridge::~AccessBridge() {
   Disconnect();
@@ -157,6 +151,16 @@ void AccessBridge::Disconnect() {
 bool AccessBridge::GetObject(WPARAM w, LPARAM l, LRESULT* out) {
   // Wine sends the ids as negative 32-bit values in a 64-bit lParam.
   const LONG id = static_cast<LONG>(l);
+  if (id != static_cast<LONG>(OBJID_CLIENT) && id != kUiaRootObjectId) return false;
+  if (!api_->loaded) {
+    api_->loaded = true;
+    SystemProc(L"oleacc.dll", "LresultFromObject", &api_->lresult);
+    const wchar_t* uia = L"uiautomationcore.dll";
+    SystemProc(uia, "UiaReturnRawElementProvider", &api_->uiaReturn);
+    SystemProc(uia, "UiaClientsAreListening", &api_->uiaListening);
+    SystemProc(uia, "UiaRaiseAutomationEvent", &api_->uiaEvent);
+    SystemProc(uia, "UiaRaiseAutomationPropertyChangedEvent", &api_->uiaProperty);
+  }
   // Marshalling the object to the client needs COM on this thread; a window that has not
   // drawn yet may not have set it up.
   EnsureCom();

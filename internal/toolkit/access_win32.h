@@ -118,6 +118,7 @@ class AccessBridge {
   void Update(AccessTree tree);
   // The window is being destroyed.
   void Disconnect();
+  const std::shared_ptr<AccessModel>& model() const { return model_; }
 
  private:
   struct Api;

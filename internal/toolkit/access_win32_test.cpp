@@ -299,6 +299,50 @@ TEST(AccessObjects, HeldAcrossFramesAndTheWindowsEnd) {
   EXPECT_EQ(r.acts.size(), 1u);
 }
 
+std::vector<std::pair<DWORD, LONG>> g_events;
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND, LONG object, LONG child, DWORD, DWORD) {
+  if (object == OBJID_CLIENT) g_events.push_back({event, child});
+}
+
+// WinEvents, as a client hooked to the process gets them: none for the first tree (what a
+// client that just asked finds is no change), then one per change, naming its node.
+TEST(AccessBridge, EventsNameTheirNodesAndNoneForTheFirstTree) {
+  HWND h = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr,
+                                       OnEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  auto pump = [] {
+    MSG m;
+    for (int i = 0; i < 20; ++i) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(10);
+    }
+  };
+  g_events.clear();
+  {
+    Rig r;
+    AccessBridge bridge(
+        h, [](const void*) {}, [](const void*) {});
+    bridge.Update(r.win.tree());
+    pump();
+    EXPECT_TRUE(g_events.empty());
+
+    r.box.value = true;
+    ASSERT_TRUE(r.win.input().Focus(r.Target("Go")));
+    r.Frame();
+    bridge.Update(r.win.tree());
+    pump();
+    const LONG box = bridge.model()->ChildId(r.Id("Box"));
+    const LONG go = bridge.model()->ChildId(r.Id("Go"));
+    const std::vector<std::pair<DWORD, LONG>> want = {{EVENT_OBJECT_STATECHANGE, box},
+                                                      {EVENT_OBJECT_FOCUS, go}};
+    EXPECT_EQ(g_events, want);
+  }
+  UnhookWinEvent(hook);
+  DestroyWindow(h);
+}
+
 // Neither DLL is loaded before a client asks; the first WM_GETOBJECT answers with an object.
 TEST(AccessWindow, LoadsTheDllsOnTheFirstRequestOnly) {
   auto opened = OpenWindow({"access probe window", 200, 100});

@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,16 @@ AccessModel::AccessModel(HWND hwnd, ActFn activate, ActFn focus)
       focus_(std::move(focus)),
       tree_(AccessTree::Build(Ops(), "", {0, 0})) {}
 
+// A call on its way to the window's thread. A sent message whose sender stopped waiting is
+// still delivered later: the message owns a reference, and a call the sender gave up on is
+// not run, since what it refers to lived on the sender's stack.
+struct AccessModel::PendingCall {
+  std::mutex mu;
+  const AccessModel* model;
+  const std::function<void()>* fn;
+  bool cancelled = false, ran = false;
+};
+
 bool AccessModel::Call(const std::function<void()>& fn) {
   if (!alive()) return false;
   if (GetCurrentThreadId() == thread_) {
@@ -51,17 +62,29 @@ bool AccessModel::Call(const std::function<void()>& fn) {
   }
   // A client's call waits for the window's thread; a window that does not take it within
   // seconds (hung, or closing) gets the call refused rather than the client blocked forever.
-  bool ran = false;
-  const std::function<void()> run = [&] {
-    if (alive()) {
-      fn();
-      ran = true;
-    }
-  };
+  auto call = std::make_shared<PendingCall>();
+  call->model = this;
+  call->fn = &fn;
+  auto* held = new std::shared_ptr<PendingCall>(call);
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(hwnd_, kAccessCallMessage, 0, reinterpret_cast<LPARAM>(&run), SMTO_NORMAL,
+  // A message the window never takes (it was destroyed meanwhile) leaves `held` behind: a
+  // few bytes, once, rather than a guess at whether a failed send may still be delivered.
+  SendMessageTimeoutW(hwnd_, kAccessCallMessage, 0, reinterpret_cast<LPARAM>(held), SMTO_NORMAL,
                       10'000, &result);
-  return ran;
+  std::lock_guard lock(call->mu);
+  call->cancelled = true;
+  return call->ran;
+}
+
+void AccessModel::RunCall(LPARAM l) {
+  std::unique_ptr<std::shared_ptr<PendingCall>> held(
+      reinterpret_cast<std::shared_ptr<PendingCall>*>(l));
+  PendingCall& call = **held;
+  std::lock_guard lock(call.mu);
+  // Not cancelled: the sender still waits, and holds the model.
+  if (call.cancelled || !call.model->alive()) return;
+  (*call.fn)();
+  call.ran = true;
 }
 
 LONG AccessModel::ChildId(uint64_t id) {

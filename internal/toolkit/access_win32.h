@@ -27,8 +27,8 @@
 
 namespace quorvex::toolkit::win {
 
-// The message that carries a call to the window's thread; its lParam is a
-// std::function<void()>* to run. The window hands it to AccessModel::RunCall.
+// The message that carries a call to the window's thread (AccessModel::Call); the window
+// hands its lParam to AccessModel::RunCall.
 constexpr UINT kAccessCallMessage = WM_APP + 3;
 
 class AccessModel {
@@ -43,7 +43,7 @@ class AccessModel {
 
   // Runs fn on the window's thread; false (fn not run) once the window is gone.
   bool Call(const std::function<void()>& fn);
-  static void RunCall(LPARAM l) { (*reinterpret_cast<const std::function<void()>*>(l))(); }
+  static void RunCall(LPARAM l);
 
   // The MSAA child id of a node: negative, and stable for as long as the node stays in the
   // tree. Events name nodes by it; any object takes it where a child is asked for.
@@ -68,6 +68,7 @@ class AccessModel {
   bool alive() const { return alive_.load(); }
 
  private:
+  struct PendingCall;
   HWND hwnd_;
   DWORD thread_;
   ActFn activate_, focus_;

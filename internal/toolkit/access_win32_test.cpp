@@ -3,7 +3,9 @@
 // held across frames answers once its node is gone, and the window's first WM_GETOBJECT.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -297,6 +299,56 @@ TEST(AccessObjects, HeldAcrossFramesAndTheWindowsEnd) {
   EXPECT_EQ(root->accDoDefaultAction(Child(boxChild)), CO_E_OBJNOTCONNECTED);
   EXPECT_EQ(toggle->Toggle(), kUiaElementNotAvailable);
   EXPECT_EQ(r.acts.size(), 1u);
+}
+
+LRESULT CALLBACK CallProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kAccessCallMessage) {
+    AccessModel::RunCall(l);
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+// A client's call from another thread (as COM delivers calls from other processes) runs on the
+// window's thread, where the tree and the router live.
+TEST(AccessModel, CallsFromOtherThreadsRunOnTheWindowsThread) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = CallProc;
+  wc.lpszClassName = L"QuorvexAccessCallTest";
+  RegisterClassW(&wc);
+  HWND h = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_NE(h, nullptr);
+  Rig r;
+  std::vector<DWORD> threads;
+  auto model = std::make_shared<AccessModel>(
+      h, [&](const void*) { threads.push_back(GetCurrentThreadId()); }, [](const void*) {});
+  model->SetTree(r.win.tree());
+  Ref<IToggleProviderDecl> toggle;
+  ASSERT_EQ(NewUiaProvider(model, r.Id("Box"), kIidToggleProvider, toggle.out()), S_OK);
+  std::atomic<bool> done{false};
+  HRESULT hr = E_FAIL;
+  int state = -1;
+  std::thread client([&] {
+    hr = toggle->Toggle();
+    toggle->get_ToggleState(&state);
+    done = true;
+  });
+  while (!done) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(1);
+  }
+  client.join();
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(state, kToggleStateOff);
+  const std::vector<DWORD> want = {GetCurrentThreadId()};
+  EXPECT_EQ(threads, want);
+  // Once the window is gone, a call from another thread is refused without waiting for it.
+  model->Disconnect();
+  std::thread([&] { hr = toggle->Toggle(); }).join();
+  EXPECT_EQ(hr, kUiaElementNotAvailable);
+  DestroyWindow(h);
 }
 
 std::vector<std::pair<DWORD, LONG>> g_events;

@@ -172,12 +172,13 @@ class UiaProvider final : public IRawElementProviderSimple,
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!root_) return S_OK;
-    static HRESULT(WINAPI * host)(HWND, IRawElementProviderSimple**) = nullptr;
-    if (!host && FAILED(SystemProc(L"uiautomationcore.dll", "UiaHostProviderFromHwnd", &host))) {
-      return S_OK;
-    }
-    if (!model_->alive()) return kUiaElementNotAvailable;
-    return host(model_->hwnd(), out);
+    return OnSelf([&](const AccessNode&) -> HRESULT {
+      static HRESULT(WINAPI * host)(HWND, IRawElementProviderSimple**) = nullptr;
+      if (!host && FAILED(SystemProc(L"uiautomationcore.dll", "UiaHostProviderFromHwnd", &host))) {
+        return S_OK;
+      }
+      return host(model_->hwnd(), out);
+    });
   }
 
   // IRawElementProviderFragment

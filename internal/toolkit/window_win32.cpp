@@ -4,6 +4,10 @@
 // any thread (one posted message however many calls), a timed request of the last frame
 // (a one-shot timer), a resize, a DPI change or the system asking to repaint. With nothing
 // to do the thread sleeps in GetMessageW.
+//
+// Screen readers: the first WM_GETOBJECT for the client object or the UI Automation root
+// turns on the accessibility tree (access_win32.h); from then on every laid-out frame builds
+// it and raises the events of what changed. Until a client asks, frames record no semantics.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -13,8 +17,10 @@
 #include <memory>
 
 #include "internal/base/utf.h"
+#include "internal/toolkit/access_win32.h"
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/render_d2d.h"
+#include "internal/toolkit/uia_decls.h"
 #include "internal/toolkit/window.h"
 
 namespace quorvex::toolkit {
@@ -47,6 +53,7 @@ int64_t NowNs() {
 class Win32Window : public Window {
  public:
   ~Win32Window() override {
+    access_.reset();
     renderer_.Reset();
     target_.Reset();
     if (hwnd_ && !destroyed_) {
@@ -74,6 +81,7 @@ class Win32Window : public Window {
       return LastError("register window class");
     }
     background_ = o.background;
+    title_ = o.title;
     min_dp_ = {o.minWidthDp, o.minHeightDp};
     dpi_ = GetDpiForSystem();
     RECT r{0, 0, Px(o.widthDp), Px(o.heightDp)};
@@ -154,6 +162,7 @@ class Win32Window : public Window {
         DestroyWindow(h);
         return 0;
       case WM_DESTROY:
+        if (access_) access_->Disconnect();
         destroyed_ = true;
         PostQuitMessage(0);
         return 0;
@@ -254,6 +263,14 @@ class Win32Window : public Window {
         if (input_.Key(k)) Request();
         return 0;
       }
+      case WM_GETOBJECT: {
+        LRESULT r = 0;
+        if (GetAccessObject(w, l, &r)) return r;
+        break;
+      }
+      case win::kAccessCallMessage:
+        win::AccessModel::RunCall(l);
+        return 0;
       case WM_SETCURSOR:
         if (LOWORD(l) == HTCLIENT) {
           SetCursor(input_.CurrentCursor() == Cursor::kHand ? hand_ : arrow_);
@@ -264,6 +281,28 @@ class Win32Window : public Window {
         break;
     }
     return DefWindowProcW(h, m, w, l);
+  }
+
+  // The client object or UI Automation root for a screen reader. The first request turns the
+  // tree on and lays out a frame at once, so the first answer already holds the screen.
+  bool GetAccessObject(WPARAM w, LPARAM l, LRESULT* out) {
+    const LONG id = static_cast<LONG>(l);
+    if (id != static_cast<LONG>(OBJID_CLIENT) && id != win::kUiaRootObjectId) return false;
+    if (destroyed_) return false;
+    if (!access_) {
+      access_ = std::make_unique<win::AccessBridge>(
+          hwnd_,
+          [this](const void* tag) {
+            if (input_.Activate(tag)) Request();
+          },
+          [this](const void* tag) {
+            if (input_.Focus(tag)) Request();
+          });
+      ops_.SetSemantics(true);
+      need_ = true;
+      if (!painting_) Paint();
+    }
+    return access_->GetObject(w, l, out);
   }
 
   void Pointer(PointerEvent::Kind k, LPARAM l) {
@@ -293,7 +332,13 @@ class Win32Window : public Window {
   // Lays out a frame when one was asked for, then draws the last frame's ops. A paint the
   // system asks for alone (uncovering) redraws without laying out again.
   void Paint() {
-    if (destroyed_ || close_.load() || !frame_) return;
+    if (destroyed_ || close_.load() || !frame_ || painting_) return;
+    painting_ = true;
+    PaintFrame();
+    painting_ = false;
+  }
+
+  void PaintFrame() {
     RECT rc{};
     GetClientRect(hwnd_, &rc);
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
@@ -327,6 +372,7 @@ class Win32Window : public Window {
       (*frame_)(ctx);
       if (close_.load()) return;
       if (input_.EndFrame(ops_)) need_ = true;
+      if (access_) access_->Update(AccessTree::Build(ops_, title_, {w, h}));
       UpdateCursor();
       const FrameRequest req = NextFrame(ops_, now);
       need_ = need_ || req.now;
@@ -355,18 +401,20 @@ class Win32Window : public Window {
   UINT dpi_ = 96;
   PointF min_dp_{};
   Color background_;
+  std::string title_;
   ComPtr<ID2D1HwndRenderTarget> target_;
   D2DRenderer renderer_;
   HCURSOR hand_ = nullptr, arrow_ = nullptr;
   Cursor shown_cursor_ = Cursor::kDefault;
   std::atomic<bool> wake_pending_{false};
   std::atomic<bool> close_{false};
-  bool need_ = false, destroyed_ = false, tracking_ = false;
+  bool need_ = false, destroyed_ = false, tracking_ = false, painting_ = false;
   int64_t timer_at_ = 0;
   const FrameFn* frame_ = nullptr;
   Error err_;
   Input input_;
   Ops ops_;
+  std::unique_ptr<win::AccessBridge> access_;  // once a screen reader asked
 };
 
 }  // namespace

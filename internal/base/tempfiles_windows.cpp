@@ -23,7 +23,21 @@ bool storePath(const std::string& path, unsigned char* out) {
 }
 
 void removeStored(const unsigned char* stored) {
-  DeleteFileW(reinterpret_cast<const wchar_t*>(stored));
+  const auto* path = reinterpret_cast<const wchar_t*>(stored);
+  // The writer may be inside ReplaceFileW or MoveFileExW, which may hold the file for a moment
+  // without sharing its deletion (a file was once left so under Wine). The process is ending:
+  // waiting that out briefly, for at most a second, beats leaving the file behind. Nothing
+  // here runs in a signal handler on Windows.
+  const ULONGLONG deadline = GetTickCount64() + 1000;
+  for (;;) {
+    if (DeleteFileW(path) || GetTickCount64() >= deadline) return;
+    const DWORD code = GetLastError();
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION &&
+        code != ERROR_ACCESS_DENIED) {
+      return;
+    }
+    Sleep(1);
+  }
 }
 
 }  // namespace detail

@@ -37,8 +37,9 @@
 // runs only between system calls, so on the interrupted thread the create call has either
 // returned or not yet begun.
 //
-// On Windows a file must be opened with FILE_SHARE_DELETE to be removable while it is open;
-// the console control handler runs on a thread of its own and removes like RemoveAll.
+// On Windows a file must be opened with FILE_SHARE_DELETE to be removable while it is open,
+// and a removal waits up to a second for a file that a replace or rename holds without that
+// sharing; the console control handler runs on a thread of its own and removes like RemoveAll.
 // With every slot taken, or a path too long for a slot, the file is simply not tracked.
 #pragma once
 

@@ -63,7 +63,7 @@ struct Semantics {
   float value = 0, minValue = 0, maxValue = 0;
   // Identity a widget gives its node when it has no interaction state to key it; 0 = none.
   uint64_t key = 0;
-  int item = -1;  // a list element's index in its list
+  int item = -1;        // a list element's index in its list
   ScrollExtent scroll;  // the node scrolls its content (vertically)
 };
 

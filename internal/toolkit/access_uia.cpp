@@ -404,7 +404,8 @@ class UiaProvider final : public IRawElementProviderSimple,
       if (!(vertical >= 0 && vertical <= 100)) return E_INVALIDARG;
       if (!VerticallyScrollable(n)) return kUiaInvalidOperation;
       const double to = vertical / 100 * (n.scroll.total - n.scroll.view);
-      model_->ScrollBy(n, static_cast<float>(to - n.scroll.offset));
+      // Another call before the next frame was measured from the same place: this one wins.
+      model_->ScrollBy(n, static_cast<float>(to - n.scroll.offset), true);
       return S_OK;
     });
   }

@@ -125,9 +125,9 @@ bool AccessModel::Reveal(const AccessNode& n) {
   return true;
 }
 
-bool AccessModel::ScrollBy(const AccessNode& n, float px) {
+bool AccessModel::ScrollBy(const AccessNode& n, float px, bool replace) {
   if (!n.scrolls || !n.target || !scroll_) return false;
-  scroll_(n.target, px);
+  scroll_(n.target, px, replace);
   return true;
 }
 

@@ -38,9 +38,10 @@ class AccessModel {
   using ActFn = std::function<void(const void* target)>;
   // Moving a scroll area (a node that scrolls: its target) without the focus: bringing rect,
   // relative to the area's node in the current tree, into view; or scrolling by px (positive
-  // towards the content's end). Both run on the window's thread and ask for a frame.
+  // towards the content's end) from the current tree's position, added to what was asked
+  // since or, with replace, in place of it. Both run on the window's thread and ask for a frame.
   using RevealFn = std::function<void(const void* scroller, RectF rect)>;
-  using ScrollFn = std::function<void(const void* scroller, float px)>;
+  using ScrollFn = std::function<void(const void* scroller, float px, bool replace)>;
   AccessModel(HWND hwnd, ActFn activate, ActFn focus, RevealFn reveal = {}, ScrollFn scroll = {});
 
   HWND hwnd() const { return hwnd_; }
@@ -68,8 +69,8 @@ class AccessModel {
   const AccessNode* ScrollArea(const AccessNode& n) const;
   // Brings n into view in its scroll area; false when it is in none.
   bool Reveal(const AccessNode& n);
-  // Scrolls the scroll area n by px; false when n does not scroll.
-  bool ScrollBy(const AccessNode& n, float px);
+  // Scrolls the scroll area n by px (ScrollFn); false when n does not scroll.
+  bool ScrollBy(const AccessNode& n, float px, bool replace = false);
 
   // Takes the frame's tree and gives back the one it replaces; child ids of nodes that left
   // are dropped.

@@ -264,8 +264,8 @@ struct ListRig {
     model = std::make_shared<AccessModel>(
         nullptr, [](const void*) {}, [](const void*) {},
         [this](const void* scroller, RectF r) { EXPECT_TRUE(win.input().Reveal(scroller, r)); },
-        [this](const void* scroller, float px) {
-          EXPECT_TRUE(win.input().ScrollBy(scroller, px));
+        [this](const void* scroller, float px, bool replace) {
+          EXPECT_TRUE(win.input().ScrollBy(scroller, px, replace));
         });
     Frame();
   }
@@ -343,7 +343,8 @@ TEST(AccessUia, ScrollMovesTheListAndReadsBack) {
   r.Frame();
   EXPECT_EQ(percent(), 100);
   EXPECT_FALSE(r.Find(Role::kListItem, "Row 9").states & kStateOffscreen);
-  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 25), S_OK);
+  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 0), S_OK);
+  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 25), S_OK);  // the last wins
   r.Frame();
   EXPECT_EQ(percent(), 25);
   EXPECT_EQ(r.list.extent.scroll, 50);

@@ -258,9 +258,10 @@ bool Input::Reveal(const void* scroller, RectF rect) {
   return true;
 }
 
-bool Input::ScrollBy(const void* scroller, float px) {
+bool Input::ScrollBy(const void* scroller, float px, bool replace) {
   if (!IsScrollArea(scroller)) return false;
-  pending_[scroller].scroll += px;
+  float& pending = pending_[scroller].scroll;
+  pending = replace ? px : pending + px;
   return true;
 }
 

@@ -65,7 +65,9 @@ class Input {
   bool Focus(const void* tag);
   // rect is relative to where the scroll area scroller lay in the last frame.
   bool Reveal(const void* scroller, RectF rect);
-  bool ScrollBy(const void* scroller, float px);
+  // px from where the last frame left it, added to what was asked since; with replace, in
+  // place of it (a move to an absolute place, worked out from the last frame).
+  bool ScrollBy(const void* scroller, float px, bool replace = false);
 
   // Ends a frame: drops untaken events and takes the frame's areas and cursor areas.
   // Returns true when the hover changed under the new areas (a frame is needed).

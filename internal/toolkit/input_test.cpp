@@ -282,6 +282,10 @@ TEST(List, RevealsAndScrollsForAnAssistiveClient) {
   EXPECT_TRUE(win.input().ScrollBy(&list, 10));
   win.Frame(frame);
   EXPECT_EQ(list.extent.scroll, 55);
+  EXPECT_TRUE(win.input().ScrollBy(&list, 30));
+  EXPECT_TRUE(win.input().ScrollBy(&list, -15, /*replace=*/true));
+  win.Frame(frame);
+  EXPECT_EQ(list.extent.scroll, 40);
   EXPECT_TRUE(win.input().ScrollBy(&list, 1e6f));
   win.Frame(frame);
   EXPECT_TRUE(list.position.atEnd);

@@ -301,8 +301,8 @@ class Win32Window : public Window {
           [this](const void* scroller, RectF rect) {
             if (input_.Reveal(scroller, rect)) Request();
           },
-          [this](const void* scroller, float px) {
-            if (input_.ScrollBy(scroller, px)) Request();
+          [this](const void* scroller, float px, bool replace) {
+            if (input_.ScrollBy(scroller, px, replace)) Request();
           });
       ops_.SetSemantics(true);
       need_ = true;

@@ -181,6 +181,10 @@ class Collector : public OpVisitor {
       n.minValue = s.minValue;
       n.maxValue = s.maxValue;
     }
+    if (s.fields & Semantics::kScroll) {
+      n.scrolls = true;
+      n.scroll = s.scroll;
+    }
     n.states |= s.states & ~kStateHidden;
   }
 

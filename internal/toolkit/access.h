@@ -32,6 +32,8 @@ struct AccessNode {
   uint32_t states = 0;
   bool hasValue = false;
   float value = 0, minValue = 0, maxValue = 0;
+  bool scrolls = false;  // a scroll area: `target` takes the router's Reveal and ScrollBy
+  ScrollExtent scroll;
   RectF bounds;                  // window pixels, unclipped
   const void* target = nullptr;  // the interaction state its action and focus go to
   int parent = -1;

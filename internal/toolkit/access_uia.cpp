@@ -1,7 +1,9 @@
 // UI Automation: one provider per node of the tree. The window's node is the fragment root,
 // hosted by the window's own provider (UiaHostProviderFromHwnd); every other node is a
 // fragment below it. Patterns by role: Invoke for buttons and links, Toggle for check boxes,
-// RangeValue (read-only) for progress bars.
+// RangeValue (read-only) for progress bars, Scroll (vertical) for a list or pane that scrolls,
+// ScrollItem for every node inside one.
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -50,12 +52,27 @@ bool Invokable(const AccessNode& n) {
   return n.role == Role::kButton || n.role == Role::kLink;
 }
 
+// A scroll area's vertical measures as UI Automation gives them, in percent.
+bool VerticallyScrollable(const AccessNode& n) {
+  return n.scroll.total > n.scroll.view;
+}
+double VerticalPercent(const AccessNode& n) {
+  if (!VerticallyScrollable(n)) return kUiaScrollPatternNoScroll;
+  return 100.0 * n.scroll.offset / (n.scroll.total - n.scroll.view);
+}
+double VerticalViewSize(const AccessNode& n) {
+  if (n.scroll.total <= 0) return 100;
+  return std::min(100.0, 100.0 * n.scroll.view / n.scroll.total);
+}
+
 class UiaProvider final : public IRawElementProviderSimple,
                           public IRawElementProviderFragment,
                           public IRawElementProviderFragmentRoot,
                           public IInvokeProviderDecl,
                           public IToggleProviderDecl,
-                          public IRangeValueProviderDecl {
+                          public IRangeValueProviderDecl,
+                          public IScrollProviderDecl,
+                          public IScrollItemProviderDecl {
  public:
   UiaProvider(std::shared_ptr<AccessModel> model, uint64_t id, bool root)
       : model_(std::move(model)), id_(id), root_(root) {}
@@ -77,6 +94,10 @@ class UiaProvider final : public IRawElementProviderSimple,
       *out = static_cast<IToggleProviderDecl*>(this);
     } else if (IsEqualIID(iid, kIidRangeValueProvider) && Has(UIA_RangeValuePatternId)) {
       *out = static_cast<IRangeValueProviderDecl*>(this);
+    } else if (IsEqualIID(iid, kIidScrollProvider) && Has(UIA_ScrollPatternId)) {
+      *out = static_cast<IScrollProviderDecl*>(this);
+    } else if (IsEqualIID(iid, kIidScrollItemProvider) && Has(UIA_ScrollItemPatternId)) {
+      *out = static_cast<IScrollItemProviderDecl*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -114,6 +135,12 @@ class UiaProvider final : public IRawElementProviderSimple,
       case UIA_TogglePatternId:
         *out = static_cast<IToggleProviderDecl*>(this);
         break;
+      case UIA_ScrollPatternId:
+        *out = static_cast<IScrollProviderDecl*>(this);
+        break;
+      case UIA_ScrollItemPatternId:
+        *out = static_cast<IScrollItemProviderDecl*>(this);
+        break;
       default:
         *out = static_cast<IRangeValueProviderDecl*>(this);
         break;
@@ -127,6 +154,10 @@ class UiaProvider final : public IRawElementProviderSimple,
       auto boolean = [&](bool v) {
         out->vt = VT_BOOL;
         out->boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+      };
+      auto number = [&](double v) {
+        out->vt = VT_R8;
+        out->dblVal = v;
       };
       auto text = [&](const std::string& s) {
         if (s.empty()) return;
@@ -161,6 +192,24 @@ class UiaProvider final : public IRawElementProviderSimple,
             out->vt = VT_I4;
             out->lVal = n.states & kStateChecked ? kToggleStateOn : kToggleStateOff;
           }
+          break;
+        case UIA_ScrollHorizontallyScrollablePropertyId:
+          if (n.scrolls) boolean(false);
+          break;
+        case UIA_ScrollVerticallyScrollablePropertyId:
+          if (n.scrolls) boolean(VerticallyScrollable(n));
+          break;
+        case UIA_ScrollHorizontalScrollPercentPropertyId:
+          if (n.scrolls) number(kUiaScrollPatternNoScroll);
+          break;
+        case UIA_ScrollVerticalScrollPercentPropertyId:
+          if (n.scrolls) number(VerticalPercent(n));
+          break;
+        case UIA_ScrollHorizontalViewSizePropertyId:
+          if (n.scrolls) number(100);
+          break;
+        case UIA_ScrollVerticalViewSizePropertyId:
+          if (n.scrolls) number(VerticalViewSize(n));
           break;
         default:
           break;
@@ -319,10 +368,85 @@ class UiaProvider final : public IRawElementProviderSimple,
     return Range(out, [](const AccessNode&) { return 0.0; });
   }
 
+  // IScrollProvider: vertical only. A small step is a tenth of the view, a large one the view.
+  HRESULT STDMETHODCALLTYPE Scroll(int horizontal, int vertical) override {
+    return OnScrollArea([&](const AccessNode& n) -> HRESULT {
+      if (horizontal != kScrollNoAmount) return kUiaInvalidOperation;
+      const float small = std::max(1.0f, n.scroll.view / 10), large = n.scroll.view;
+      float px = 0;
+      switch (vertical) {
+        case kScrollNoAmount:
+          return S_OK;
+        case kScrollSmallIncrement:
+          px = small;
+          break;
+        case kScrollSmallDecrement:
+          px = -small;
+          break;
+        case kScrollLargeIncrement:
+          px = large;
+          break;
+        case kScrollLargeDecrement:
+          px = -large;
+          break;
+        default:
+          return E_INVALIDARG;
+      }
+      if (!VerticallyScrollable(n)) return kUiaInvalidOperation;
+      model_->ScrollBy(n, px);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE SetScrollPercent(double horizontal, double vertical) override {
+    return OnScrollArea([&](const AccessNode& n) -> HRESULT {
+      if (horizontal != kUiaScrollPatternNoScroll) return kUiaInvalidOperation;
+      if (vertical == kUiaScrollPatternNoScroll) return S_OK;
+      if (!(vertical >= 0 && vertical <= 100)) return E_INVALIDARG;
+      if (!VerticallyScrollable(n)) return kUiaInvalidOperation;
+      const double to = vertical / 100 * (n.scroll.total - n.scroll.view);
+      // Another call before the next frame was measured from the same place: this one wins.
+      model_->ScrollBy(n, static_cast<float>(to - n.scroll.offset), true);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_HorizontalScrollPercent(double* out) override {
+    return Measure(out, [](const AccessNode&) { return kUiaScrollPatternNoScroll; });
+  }
+  HRESULT STDMETHODCALLTYPE get_VerticalScrollPercent(double* out) override {
+    return Measure(out, VerticalPercent);
+  }
+  HRESULT STDMETHODCALLTYPE get_HorizontalViewSize(double* out) override {
+    return Measure(out, [](const AccessNode&) { return 100.0; });
+  }
+  HRESULT STDMETHODCALLTYPE get_VerticalViewSize(double* out) override {
+    return Measure(out, VerticalViewSize);
+  }
+  HRESULT STDMETHODCALLTYPE get_HorizontallyScrollable(BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = FALSE;
+    return OnScrollArea([](const AccessNode&) { return S_OK; });
+  }
+  HRESULT STDMETHODCALLTYPE get_VerticallyScrollable(BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = FALSE;
+    return OnScrollArea([&](const AccessNode& n) {
+      *out = VerticallyScrollable(n);
+      return S_OK;
+    });
+  }
+
+  // IScrollItemProvider: the scroll area around the node moves just enough to show it, as it
+  // does when Tab moves the focus there; the focus stays where it is.
+  HRESULT STDMETHODCALLTYPE ScrollIntoView() override {
+    return OnSelf([&](const AccessNode& n) -> HRESULT {
+      return model_->Reveal(n) ? S_OK : kUiaElementNotAvailable;
+    });
+  }
+
  private:
   ~UiaProvider() = default;
 
-  static bool Fits(const AccessNode& n, PATTERNID pattern) {
+  bool Fits(const AccessNode& n, PATTERNID pattern) const {
     switch (pattern) {
       case UIA_InvokePatternId:
         return Invokable(n);
@@ -330,6 +454,10 @@ class UiaProvider final : public IRawElementProviderSimple,
         return n.role == Role::kCheckBox;
       case UIA_RangeValuePatternId:
         return n.role == Role::kProgressBar && n.hasValue;
+      case UIA_ScrollPatternId:
+        return n.scrolls && n.target;
+      case UIA_ScrollItemPatternId:
+        return model_->ScrollArea(n) != nullptr;
       default:
         return false;
     }
@@ -358,6 +486,23 @@ class UiaProvider final : public IRawElementProviderSimple,
       if (!Fits(n, pattern)) return kUiaElementNotAvailable;
       if (DefaultAction(n).empty()) return kUiaElementNotEnabled;
       model_->Activate(n);
+      return S_OK;
+    });
+  }
+  // Runs body with the node, which must (still) be a scroll area.
+  template <typename F>
+  HRESULT OnScrollArea(F body) {
+    return OnSelf([&](const AccessNode& n) -> HRESULT {
+      if (!Fits(n, UIA_ScrollPatternId)) return kUiaElementNotAvailable;
+      return body(n);
+    });
+  }
+  template <typename F>
+  HRESULT Measure(double* out, F f) {
+    if (!out) return E_POINTER;
+    *out = 0;
+    return OnScrollArea([&](const AccessNode& n) {
+      *out = f(n);
       return S_OK;
     });
   }

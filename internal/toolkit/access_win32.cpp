@@ -37,11 +37,13 @@ SAFEARRAY* NewI4Array(const LONG* values, LONG count) {
   return a;
 }
 
-AccessModel::AccessModel(HWND hwnd, ActFn activate, ActFn focus)
+AccessModel::AccessModel(HWND hwnd, ActFn activate, ActFn focus, RevealFn reveal, ScrollFn scroll)
     : hwnd_(hwnd),
       thread_(GetCurrentThreadId()),
       activate_(std::move(activate)),
       focus_(std::move(focus)),
+      reveal_(std::move(reveal)),
+      scroll_(std::move(scroll)),
       tree_(AccessTree::Build(Ops(), "", {0, 0})) {}
 
 // A call on its way to the window's thread. A sent message whose sender stopped waiting is
@@ -107,6 +109,28 @@ const AccessNode* AccessModel::Parent(const AccessNode& n) const {
   return n.parent < 0 ? nullptr : &tree_.nodes()[n.parent];
 }
 
+const AccessNode* AccessModel::ScrollArea(const AccessNode& n) const {
+  for (const AccessNode* p = Parent(n); p; p = Parent(*p)) {
+    if (p->scrolls && p->target) return p;
+  }
+  return nullptr;
+}
+
+bool AccessModel::Reveal(const AccessNode& n) {
+  const AccessNode* area = ScrollArea(n);
+  if (!area || !reveal_) return false;
+  const PointF o = area->bounds.min;
+  reveal_(area->target, {{n.bounds.min.x - o.x, n.bounds.min.y - o.y},
+                         {n.bounds.max.x - o.x, n.bounds.max.y - o.y}});
+  return true;
+}
+
+bool AccessModel::ScrollBy(const AccessNode& n, float px, bool replace) {
+  if (!n.scrolls || !n.target || !scroll_) return false;
+  scroll_(n.target, px, replace);
+  return true;
+}
+
 bool AccessModel::Contains(const AccessNode& ancestor, const AccessNode& n) const {
   for (const AccessNode* p = &n; p; p = Parent(*p)) {
     if (p == &ancestor) return true;
@@ -156,8 +180,10 @@ struct AccessBridge::Api {
   HRESULT(WINAPI* uiaProperty)(IRawElementProviderSimple*, LONG, VARIANT, VARIANT) = nullptr;
 };
 
-AccessBridge::AccessBridge(HWND hwnd, AccessModel::ActFn activate, AccessModel::ActFn focus)
-    : model_(std::make_shared<AccessModel>(hwnd, std::move(activate), std::move(focus))),
+AccessBridge::AccessBridge(HWND hwnd, AccessModel::ActFn activate, AccessModel::ActFn focus,
+                           AccessModel::RevealFn reveal, AccessModel::ScrollFn scroll)
+    : model_(std::make_shared<AccessModel>(hwnd, std::move(activate), std::move(focus),
+                                           std::move(reveal), std::move(scroll))),
       api_(std::make_unique<Api>()) {}
 
 AccessBridge::~AccessBridge() {

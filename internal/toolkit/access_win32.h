@@ -36,7 +36,13 @@ class AccessModel {
   // Actions on a node's interaction state: its default action, or taking keyboard focus.
   // Both run on the window's thread and ask for a frame.
   using ActFn = std::function<void(const void* target)>;
-  AccessModel(HWND hwnd, ActFn activate, ActFn focus);
+  // Moving a scroll area (a node that scrolls: its target) without the focus: bringing rect,
+  // relative to the area's node in the current tree, into view; or scrolling by px (positive
+  // towards the content's end) from the current tree's position, added to what was asked
+  // since or, with replace, in place of it. Both run on the window's thread and ask for a frame.
+  using RevealFn = std::function<void(const void* scroller, RectF rect)>;
+  using ScrollFn = std::function<void(const void* scroller, float px, bool replace)>;
+  AccessModel(HWND hwnd, ActFn activate, ActFn focus, RevealFn reveal = {}, ScrollFn scroll = {});
 
   HWND hwnd() const { return hwnd_; }
   const AccessTree& tree() const { return tree_; }
@@ -59,6 +65,12 @@ class AccessModel {
 
   void Activate(const AccessNode& n) { activate_(n.target); }
   void Focus(const AccessNode& n) { focus_(n.target); }
+  // The innermost node around n that scrolls; null when none does.
+  const AccessNode* ScrollArea(const AccessNode& n) const;
+  // Brings n into view in its scroll area; false when it is in none.
+  bool Reveal(const AccessNode& n);
+  // Scrolls the scroll area n by px (ScrollFn); false when n does not scroll.
+  bool ScrollBy(const AccessNode& n, float px, bool replace = false);
 
   // Takes the frame's tree and gives back the one it replaces; child ids of nodes that left
   // are dropped.
@@ -72,6 +84,8 @@ class AccessModel {
   HWND hwnd_;
   DWORD thread_;
   ActFn activate_, focus_;
+  RevealFn reveal_;
+  ScrollFn scroll_;
   std::atomic<bool> alive_{true};
   AccessTree tree_;
   std::unordered_map<uint64_t, LONG> child_ids_;
@@ -106,7 +120,8 @@ LONG UiaControlType(const AccessNode& n);
 // tree's events. All on the window's thread.
 class AccessBridge {
  public:
-  AccessBridge(HWND hwnd, AccessModel::ActFn activate, AccessModel::ActFn focus);
+  AccessBridge(HWND hwnd, AccessModel::ActFn activate, AccessModel::ActFn focus,
+               AccessModel::RevealFn reveal = {}, AccessModel::ScrollFn scroll = {});
   ~AccessBridge();
   AccessBridge(const AccessBridge&) = delete;
   AccessBridge& operator=(const AccessBridge&) = delete;

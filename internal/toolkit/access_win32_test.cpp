@@ -256,6 +256,144 @@ TEST(AccessUia, PropertiesFocusAndNavigation) {
   EXPECT_NE(up.p, nullptr);
 }
 
+// Ten rows of 30 px in a list 100 px high; the model's scrolling goes to the router as the
+// window's does.
+struct ListRig {
+  ListRig() : win(100, 100) {
+    win.ListenSemantics("Test");
+    model = std::make_shared<AccessModel>(
+        nullptr, [](const void*) {}, [](const void*) {},
+        [this](const void* scroller, RectF r) { EXPECT_TRUE(win.input().Reveal(scroller, r)); },
+        [this](const void* scroller, float px, bool replace) {
+          EXPECT_TRUE(win.input().ScrollBy(scroller, px, replace));
+        });
+    Frame();
+  }
+  void Frame() {
+    win.Frame([this](Context& ctx) {
+      return list.Layout(ctx, 10, [](Context& c, int i) {
+        Describe(c, Describing(Role::kListItem, "Row " + std::to_string(i)));
+        return Gap(c, 100, 30);
+      });
+    });
+    model->SetTree(win.tree());
+  }
+  const AccessNode& Find(Role role, const std::string& name = {}) const {
+    for (const AccessNode& n : model->tree().nodes()) {
+      if (n.role == role && (name.empty() || n.name == name)) return n;
+    }
+    ADD_FAILURE() << "no node " << name;
+    return model->tree().root();
+  }
+  template <typename T>
+  HRESULT Uia(const AccessNode& n, REFIID iid, Ref<T>& out) {
+    return NewUiaProvider(model, n.id, iid, out.out());
+  }
+
+  HeadlessWindow win;
+  List list;
+  std::shared_ptr<AccessModel> model;
+};
+
+// ScrollItem brings a row out of hiding without taking the focus there.
+TEST(AccessUia, ScrollItemShowsAnOffscreenRow) {
+  ListRig r;
+  ASSERT_TRUE(r.Find(Role::kListItem, "Row 5").states & kStateOffscreen);
+  Ref<IScrollItemProviderDecl> item;
+  ASSERT_EQ(r.Uia(r.Find(Role::kListItem, "Row 5"), kIidScrollItemProvider, item), S_OK);
+  EXPECT_EQ(item->ScrollIntoView(), S_OK);
+  r.Frame();
+  EXPECT_FALSE(r.Find(Role::kListItem, "Row 5").states & kStateOffscreen);
+  EXPECT_TRUE(r.Find(Role::kListItem, "Row 0").states & kStateOffscreen);
+  EXPECT_EQ(r.model->tree().Focused(), nullptr);
+  EXPECT_EQ(r.list.extent.scroll, 80);  // its end at the view's end: no further than needed
+}
+
+TEST(AccessUia, ScrollMovesTheListAndReadsBack) {
+  ListRig r;
+  Ref<IScrollProviderDecl> scroll;
+  ASSERT_EQ(r.Uia(r.Find(Role::kList), kIidScrollProvider, scroll), S_OK);
+  auto percent = [&] {
+    double v = -2;
+    EXPECT_EQ(scroll->get_VerticalScrollPercent(&v), S_OK);
+    return v;
+  };
+  BOOL h = TRUE, v = FALSE;
+  double hPercent = 0, hView = 0, vView = 0;
+  EXPECT_EQ(scroll->get_HorizontallyScrollable(&h), S_OK);
+  EXPECT_EQ(scroll->get_VerticallyScrollable(&v), S_OK);
+  EXPECT_EQ(scroll->get_HorizontalScrollPercent(&hPercent), S_OK);
+  EXPECT_EQ(scroll->get_HorizontalViewSize(&hView), S_OK);
+  EXPECT_EQ(scroll->get_VerticalViewSize(&vView), S_OK);
+  EXPECT_FALSE(h);
+  EXPECT_TRUE(v);
+  EXPECT_EQ(hPercent, kUiaScrollPatternNoScroll);
+  EXPECT_EQ(hView, 100);
+  EXPECT_NEAR(vView, 100.0 / 3, 1e-6);
+  EXPECT_EQ(percent(), 0);
+
+  // A page, then a tenth of one back; then to the end.
+  EXPECT_EQ(scroll->Scroll(kScrollNoAmount, kScrollLargeIncrement), S_OK);
+  r.Frame();
+  EXPECT_EQ(percent(), 50);
+  EXPECT_EQ(scroll->Scroll(kScrollNoAmount, kScrollSmallDecrement), S_OK);
+  r.Frame();
+  EXPECT_EQ(percent(), 45);
+  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 100), S_OK);
+  r.Frame();
+  EXPECT_EQ(percent(), 100);
+  EXPECT_FALSE(r.Find(Role::kListItem, "Row 9").states & kStateOffscreen);
+  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 0), S_OK);
+  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 25), S_OK);  // the last wins
+  r.Frame();
+  EXPECT_EQ(percent(), 25);
+  EXPECT_EQ(r.list.extent.scroll, 50);
+
+  // Sideways, or past the ends, is refused and moves nothing.
+  EXPECT_EQ(scroll->Scroll(kScrollLargeIncrement, kScrollNoAmount), kUiaInvalidOperation);
+  EXPECT_EQ(scroll->SetScrollPercent(10, kUiaScrollPatternNoScroll), kUiaInvalidOperation);
+  EXPECT_EQ(scroll->SetScrollPercent(kUiaScrollPatternNoScroll, 101), E_INVALIDARG);
+  EXPECT_EQ(scroll->Scroll(kScrollNoAmount, 7), E_INVALIDARG);
+  r.Frame();
+  EXPECT_EQ(percent(), 25);
+
+  // The same measures as properties.
+  Ref<IRawElementProviderSimple> simple;
+  ASSERT_EQ(r.Uia(r.Find(Role::kList), kIidRawElementProviderSimple, simple), S_OK);
+  VARIANT p;
+  ASSERT_EQ(simple->GetPropertyValue(UIA_ScrollVerticalScrollPercentPropertyId, &p), S_OK);
+  ASSERT_EQ(p.vt, VT_R8);
+  EXPECT_EQ(p.dblVal, 25);
+}
+
+// Scroll belongs to the list, ScrollItem to what is inside it; nothing else has either.
+TEST(AccessUia, ScrollPatternsOnlyInAndOnAScrollArea) {
+  ListRig r;
+  struct Case {
+    const AccessNode* node;
+    bool scroll, item;
+  } cases[] = {{&r.Find(Role::kList), true, false},
+               {&r.Find(Role::kListItem, "Row 1"), false, true},
+               {&r.model->tree().root(), false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node->name);
+    Ref<IScrollProviderDecl> scroll;
+    Ref<IScrollItemProviderDecl> item;
+    EXPECT_EQ(r.Uia(*c.node, kIidScrollProvider, scroll), c.scroll ? S_OK : E_NOINTERFACE);
+    EXPECT_EQ(r.Uia(*c.node, kIidScrollItemProvider, item), c.item ? S_OK : E_NOINTERFACE);
+    Ref<IRawElementProviderSimple> simple;
+    ASSERT_EQ(r.Uia(*c.node, kIidRawElementProviderSimple, simple), S_OK);
+    Ref<IUnknown> p;
+    ASSERT_EQ(
+        simple->GetPatternProvider(UIA_ScrollItemPatternId, reinterpret_cast<IUnknown**>(p.out())),
+        S_OK);
+    EXPECT_EQ(p.p != nullptr, c.item);
+  }
+  Rig plain;
+  Ref<IScrollItemProviderDecl> item;
+  EXPECT_EQ(plain.Uia("Go", kIidScrollItemProvider, item), E_NOINTERFACE);
+}
+
 // Objects a client keeps while the screen changes: a node that left answers with an error, a
 // child id that names no node is an invalid argument, and nothing answers once the window is
 // gone. Child ids stay the same for a node from frame to frame.

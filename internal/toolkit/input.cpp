@@ -246,6 +246,25 @@ bool Input::Focus(const void* tag) {
   return false;
 }
 
+bool Input::IsScrollArea(const void* tag) const {
+  return tag != nullptr && std::any_of(areas_.begin(), areas_.end(), [tag](const AreaEntry& a) {
+           return a.tag == tag && a.kind == AreaKind::kScroll;
+         });
+}
+
+bool Input::Reveal(const void* scroller, RectF rect) {
+  if (!IsScrollArea(scroller)) return false;
+  pending_[scroller].reveal = rect;
+  return true;
+}
+
+bool Input::ScrollBy(const void* scroller, float px, bool replace) {
+  if (!IsScrollArea(scroller)) return false;
+  float& pending = pending_[scroller].scroll;
+  pending = replace ? px : pending + px;
+  return true;
+}
+
 bool Input::EndFrame(const Ops& ops) {
   pending_.clear();
   areas_.clear();

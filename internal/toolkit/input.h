@@ -17,7 +17,9 @@
 //   that scroll area to bring it into view (TakeReveal).
 // - Escape clicks the topmost area laid out as a cancel area (a dialog's close button).
 // - Activate and Focus do for an assistive client what Enter and Tab do: click, or focus
-//   (bringing into view), a focusable area of the last frame named by its owner.
+//   (bringing into view), a focusable area of the last frame named by its owner. Reveal
+//   and ScrollBy move a scroll area of the last frame without touching the focus: Reveal
+//   the way focus by Tab does, ScrollBy the way the wheel does.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,11 @@ class Input {
   bool Key(const KeyEvent& e);
   bool Activate(const void* tag);
   bool Focus(const void* tag);
+  // rect is relative to where the scroll area scroller lay in the last frame.
+  bool Reveal(const void* scroller, RectF rect);
+  // px from where the last frame left it, added to what was asked since; with replace, in
+  // place of it (a move to an absolute place, worked out from the last frame).
+  bool ScrollBy(const void* scroller, float px, bool replace = false);
 
   // Ends a frame: drops untaken events and takes the frame's areas and cursor areas.
   // Returns true when the hover changed under the new areas (a frame is needed).
@@ -103,6 +110,7 @@ class Input {
   };
   const AreaEntry* TopArea(PointF p) const;
   const AreaEntry* TopScrollArea(PointF p) const;
+  bool IsScrollArea(const void* tag) const;
   bool UpdateHover();
   // Focuses tag and asks its scroll area, if any, to bring it into view.
   void MoveFocus(const void* tag);

@@ -257,6 +257,48 @@ TEST(List, ScrollsByWheelAndDragAndKeepsPosition) {
   EXPECT_EQ(list.position.first, 6);
 }
 
+// What an assistive client asks of a list: show a row (no further than Tab would move it) or
+// scroll by an amount; only a scroll area of the last frame takes either.
+TEST(List, RevealsAndScrollsForAnAssistiveClient) {
+  HeadlessWindow win(100, 100);
+  List list;
+  auto frame = [&](Context& ctx) {
+    list.Layout(ctx, 10, [](Context& c, int) { return Box{100, 30}(c); });
+  };
+  win.Frame(frame);
+  // Row 5 (150..180) lies below the view: just enough to show its end.
+  EXPECT_TRUE(win.input().Reveal(&list, {{0, 150}, {100, 180}}));
+  win.Frame(frame);
+  EXPECT_EQ(list.extent.scroll, 80);
+  // Already in view (placed where the last frame drew it): no move.
+  EXPECT_TRUE(win.input().Reveal(&list, {{0, 70}, {100, 100}}));
+  win.Frame(frame);
+  EXPECT_EQ(list.extent.scroll, 80);
+  // Row 0, above the view: its start at the top.
+  EXPECT_TRUE(win.input().Reveal(&list, {{0, -80}, {100, -50}}));
+  win.Frame(frame);
+  EXPECT_EQ(list.extent.scroll, 0);
+  EXPECT_TRUE(win.input().ScrollBy(&list, 45));
+  EXPECT_TRUE(win.input().ScrollBy(&list, 10));
+  win.Frame(frame);
+  EXPECT_EQ(list.extent.scroll, 55);
+  EXPECT_TRUE(win.input().ScrollBy(&list, 30));
+  EXPECT_TRUE(win.input().ScrollBy(&list, -15, /*replace=*/true));
+  win.Frame(frame);
+  EXPECT_EQ(list.extent.scroll, 40);
+  EXPECT_TRUE(win.input().ScrollBy(&list, 1e6f));
+  win.Frame(frame);
+  EXPECT_TRUE(list.position.atEnd);
+  EXPECT_EQ(list.extent.scroll, 200);
+
+  int other = 0;
+  EXPECT_FALSE(win.input().Reveal(&other, {{0, 0}, {1, 1}}));
+  EXPECT_FALSE(win.input().ScrollBy(&other, 10));
+  EXPECT_FALSE(win.input().ScrollBy(nullptr, 10));
+  win.Frame([](Context& ctx) { return Box{100, 100}(ctx); });
+  EXPECT_FALSE(win.input().ScrollBy(&list, 10));  // not laid out in the last frame
+}
+
 TEST(Spinner, TurnsWithFrameTimeAndAsksForFrames) {
   HeadlessWindow win(48, 48);
   auto t0 = std::chrono::steady_clock::time_point(std::chrono::seconds(100));

@@ -45,10 +45,16 @@ inline constexpr uint32_t kStateSelected = 1u << 5;
 inline constexpr uint32_t kStateOffscreen = 1u << 6;  // worked out by the tree: clipped away
 inline constexpr uint32_t kStateHidden = 1u << 7;  // the node and its content stay out of the tree
 
+// A vertical scroll area's measures in pixels: its content's height, the part shown, and how
+// far the shown part starts into the content.
+struct ScrollExtent {
+  float total = 0, view = 0, offset = 0;
+};
+
 // What a widget says about itself. In Ops::Describe only the fields named in `fields` count;
 // states are always added to the node's.
 struct Semantics {
-  enum : uint8_t { kRole = 1, kName = 2, kDescription = 4, kValue = 8, kKey = 16 };
+  enum : uint8_t { kRole = 1, kName = 2, kDescription = 4, kValue = 8, kKey = 16, kScroll = 32 };
   uint8_t fields = 0;
   Role role = Role::kNone;
   uint32_t states = 0;
@@ -57,7 +63,8 @@ struct Semantics {
   float value = 0, minValue = 0, maxValue = 0;
   // Identity a widget gives its node when it has no interaction state to key it; 0 = none.
   uint64_t key = 0;
-  int item = -1;  // a list element's index in its list
+  int item = -1;        // a list element's index in its list
+  ScrollExtent scroll;  // the node scrolls its content (vertically)
 };
 
 }  // namespace quorvex::toolkit

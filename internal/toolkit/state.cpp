@@ -236,6 +236,10 @@ Dimensions List::Layout(Context& ctx, int count,
   if (described) {
     Semantics node;
     node.role = role;
+    if (!horiz && ctx.InputEnabled()) {
+      node.fields |= Semantics::kScroll;
+      node.scroll = {float(total), float(view), float(scroll)};
+    }
     ctx.ops->PushNode(node, this, {{0, 0}, size});
   }
   ScopedClip clip(*ctx.ops, ToF({{0, 0}, size}));

@@ -12,7 +12,9 @@
 // - A Toggle flips itself on its own clicks while it is laid out, before its content is
 //   laid out, so the content already shows the new value; Update() tells the owner once.
 // - A List keeps its scroll position here; wheel and drag move it while it is laid out, and
-//   focus moved by Tab onto a control in it scrolls just enough to show that control.
+//   focus moved by Tab onto a control in it scrolls just enough to show that control. An
+//   assistive client moves it the same ways through the router (Input::ScrollBy, Reveal);
+//   a vertical List's node tells it the list's extent for that.
 // - Each of them opens a semantic node keyed by itself (semantics.h): a Clickable is a push
 //   button, a Toggle a check box, a List a list of list items (or a scroll pane); what its
 //   content draws or describes fills the node in. Laid out without input, a Clickable's node

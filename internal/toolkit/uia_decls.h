@@ -34,11 +34,17 @@ inline constexpr IID kIidToggleProvider = {
     0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
 inline constexpr IID kIidRangeValueProvider = {
     0x36dc7aef, 0x33e6, 0x4691, {0xaf, 0xe1, 0x2b, 0xe7, 0x27, 0x4b, 0x3d, 0x33}};
+inline constexpr IID kIidScrollProvider = {
+    0xb38b8077, 0x1fc3, 0x42a5, {0x8c, 0xae, 0xd4, 0x0c, 0x22, 0x15, 0x05, 0x5a}};
+inline constexpr IID kIidScrollItemProvider = {
+    0x2360c714, 0x4bf1, 0x4b26, {0xba, 0x65, 0x9b, 0x21, 0x31, 0x61, 0x27, 0xeb}};
 
 inline constexpr LONG kUiaRootObjectId = -25;
 inline constexpr int kUiaAppendRuntimeId = 3;
 inline constexpr HRESULT kUiaElementNotAvailable = static_cast<HRESULT>(0x80040201);
 inline constexpr HRESULT kUiaElementNotEnabled = static_cast<HRESULT>(0x80040200);
+inline constexpr HRESULT kUiaInvalidOperation = static_cast<HRESULT>(0x80131509);
+inline constexpr double kUiaScrollPatternNoScroll = -1;
 
 inline constexpr LONG kUiaButtonControlTypeId = 50000;
 inline constexpr LONG kUiaCheckBoxControlTypeId = 50002;
@@ -54,6 +60,14 @@ inline constexpr LONG kUiaPaneControlTypeId = 50033;
 inline constexpr LONG kUiaAutomationFocusChangedEventId = 20005;
 inline constexpr LONG kUiaLayoutInvalidatedEventId = 20008;
 inline constexpr LONG kUiaSystemAlertEventId = 20023;
+
+enum UiaScrollAmount {
+  kScrollLargeDecrement = 0,
+  kScrollSmallDecrement = 1,
+  kScrollNoAmount = 2,
+  kScrollLargeIncrement = 3,
+  kScrollSmallIncrement = 4,
+};
 
 enum UiaToggleState { kToggleStateOff = 0, kToggleStateOn = 1, kToggleStateIndeterminate = 2 };
 
@@ -74,6 +88,21 @@ struct IRangeValueProviderDecl : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Minimum(double* v) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_LargeChange(double* v) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_SmallChange(double* v) = 0;
+};
+
+struct IScrollProviderDecl : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Scroll(int horizontal, int vertical) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetScrollPercent(double horizontal, double vertical) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_HorizontalScrollPercent(double* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_VerticalScrollPercent(double* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_HorizontalViewSize(double* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_VerticalViewSize(double* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_HorizontallyScrollable(BOOL* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_VerticallyScrollable(BOOL* v) = 0;
+};
+
+struct IScrollItemProviderDecl : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE ScrollIntoView() = 0;
 };
 
 }  // namespace quorvex::toolkit::win

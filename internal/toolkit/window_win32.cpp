@@ -297,6 +297,12 @@ class Win32Window : public Window {
           },
           [this](const void* tag) {
             if (input_.Focus(tag)) Request();
+          },
+          [this](const void* scroller, RectF rect) {
+            if (input_.Reveal(scroller, rect)) Request();
+          },
+          [this](const void* scroller, float px, bool replace) {
+            if (input_.ScrollBy(scroller, px, replace)) Request();
           });
       ops_.SetSemantics(true);
       need_ = true;

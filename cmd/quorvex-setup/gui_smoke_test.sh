@@ -22,15 +22,8 @@ fi
 tmp=$(mktemp -d)
 pid=
 cleanup() {
-  # A program that does not end on TERM (hung) is killed: it must not outlive the test.
-  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
-    i=0
-    while kill -0 "$pid" 2>/dev/null && [ $i -lt 30 ]; do
-      sleep 0.1
-      i=$((i + 1))
-    done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
+  # pid is set only once smoke_machine.sh (stop_program) has been read.
+  [ -z "$pid" ] || stop_program "$pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT

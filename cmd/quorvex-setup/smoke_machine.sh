@@ -3,7 +3,8 @@
 # PATH; npx hands the server check over to $server (the stand-in MCP server). The fakes log
 # their calls to $tmp/log; node and npx wait the first time until the test creates
 # $tmp/go-node and $tmp/go-npx. run starts a program on that machine; leading VAR=VALUE
-# arguments add to its environment.
+# arguments add to its environment. stop_program PID ends a program started so: TERM, then
+# KILL when it has not ended within 3 s (a hung program must not outlive the test).
 
 bin=$tmp/bin
 mkdir -p "$bin" "$tmp/home/.cursor" "$tmp/local/Packages/Claude_pzs8sxrjxfjjc" \
@@ -37,4 +38,14 @@ run() {
     ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${LSAN_OPTIONS+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
     ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} ${TSAN_OPTIONS+"TSAN_OPTIONS=$TSAN_OPTIONS"} \
     ${G_SLICE+"G_SLICE=$G_SLICE"} "$@"
+}
+
+stop_program() {
+  kill "$1" 2>/dev/null || return 0
+  i=0
+  while kill -0 "$1" 2>/dev/null && [ $i -lt 30 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill -9 "$1" 2>/dev/null || true
 }

@@ -79,7 +79,8 @@ bool NoDisplay() {
   return env::Get("DISPLAY").empty();
 }
 constexpr const char* kNoDisplay =
-    "no X display (DISPLAY is unset); the agents_close_x11 ctest entry runs this under a virtual X server";
+    "no X display (DISPLAY is unset); the agents_close_x11 ctest entry runs this under a virtual X "
+    "server";
 
 // The test client reached through a link named kProc, so its process carries that name.
 std::string AppProgram(const testutil::TempDir& tmp) {

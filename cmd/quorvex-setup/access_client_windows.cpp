@@ -132,6 +132,7 @@ class Walk {
   }
 
   std::vector<Node> nodes;
+  bool broken = false;  // a node went away while it was read
 
  private:
   void Visit(IAccessible* acc, int depth) {
@@ -164,7 +165,12 @@ class Walk {
         L"oleacc.dll", "AccessibleChildren");
     std::vector<VARIANT> kids(count);
     LONG got = 0;
-    if (FAILED(children(acc, 0, count, kids.data(), &got))) Fail("AccessibleChildren failed");
+    // A node the window dropped since its count was read answers with an error: the walk
+    // saw the tree half-way through a change and is taken again.
+    if (FAILED(children(acc, 0, count, kids.data(), &got))) {
+      broken = true;
+      return;
+    }
     for (LONG i = 0; i < got; ++i) {
       if (kids[i].vt == VT_DISPATCH && kids[i].pdispVal) {
         IAccessible* child = nullptr;
@@ -196,7 +202,7 @@ bool WaitTree(IAccessible* root, int s, const std::function<bool(const Walk&)>& 
   Pump(s * 1000, [&] {
     Walk w(root);
     if (last) *last = w.Text();
-    ok = want(w);
+    ok = !w.broken && want(w);
     if (!ok) Sleep(100);
     return ok;
   });

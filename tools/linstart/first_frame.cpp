@@ -6,14 +6,20 @@
 // the Windows programs under Wine (whose windows are X windows too).
 //
 // It watches the X server itself: map events on the root window, then the window's pixels,
-// read every millisecond until they are drawn. A window mapped but not yet drawn shows
-// Xvfb's root through it, which is black, white or a weave of the two; every frame timed
-// here has other colours (text edges, the accent blue).
+// read once when it maps and again each time the server reports drawing in it (DAMAGE; where
+// the server lacks it, every millisecond), so that watching takes no time from the server
+// the timed program draws through. A window mapped but not yet drawn shows Xvfb's root
+// through it, which is black, white or a weave of the two; every frame timed here has other
+// colours (text edges, the accent blue).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,17 +66,12 @@ std::string title(Display* d, Window w) {
   return "";
 }
 
-// True when the window shows a colour other than black and white.
-bool drawn(Display* d, Window w) {
-  XWindowAttributes a{};
-  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
-  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!img) return false;
-  const unsigned long black = BlackPixelOfScreen(a.screen), white = WhitePixelOfScreen(a.screen);
-  bool other = false;
+// True when the image holds a colour other than black and white.
+bool anyColour(const XImage* img, const Screen* screen) {
+  const unsigned long black = BlackPixelOfScreen(screen), white = WhitePixelOfScreen(screen);
   const bool words = img->bits_per_pixel == 32;  // Xvfb's 24-bit screen: read rows directly
   const uint32_t rgb = static_cast<uint32_t>(img->red_mask | img->green_mask | img->blue_mask);
-  for (int y = 0; y < img->height && !other; ++y) {
+  for (int y = 0; y < img->height; ++y) {
     const char* row = img->data + static_cast<size_t>(y) * img->bytes_per_line;
     for (int x = 0; x < img->width; ++x) {
       unsigned long px;
@@ -79,17 +80,92 @@ bool drawn(Display* d, Window w) {
         std::memcpy(&v, row + 4 * x, 4);
         px = v & rgb;
       } else {
-        px = XGetPixel(img, x, y);
+        px = XGetPixel(const_cast<XImage*>(img), x, y);
       }
-      if (px != (black & rgb) && px != (white & rgb)) {
-        other = true;
-        break;
-      }
+      if (px != (black & rgb) && px != (white & rgb)) return true;
     }
   }
-  XDestroyImage(img);
-  return other;
+  return false;
 }
+
+// Reads a window's pixels, through shared memory when the server offers it. A plain
+// XGetImage of a 760 x 700 window sends 2 MB through the socket: 20 to 35 ms on Xvfb, which
+// made each check coarse, added that much to every figure and kept the X server busy while
+// the timed program was drawing. Through shared memory a check takes about a millisecond.
+class PixelReader {
+ public:
+  explicit PixelReader(Display* d) : d_(d) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    shm_ok_ = XShmQueryVersion(d, &major, &minor, &pixmaps);
+  }
+  ~PixelReader() { Release(); }
+  PixelReader(const PixelReader&) = delete;
+  PixelReader& operator=(const PixelReader&) = delete;
+
+  // True when the window is viewable and shows a colour other than black and white.
+  bool Drawn(Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d_, w, &a) || a.map_state != IsViewable) return false;
+    if (shm_ok_ && Fit(a)) {
+      return XShmGetImage(d_, w, img_, 0, 0, AllPlanes) && anyColour(img_, a.screen);
+    }
+    XImage* img = XGetImage(d_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) return false;
+    const bool other = anyColour(img, a.screen);
+    XDestroyImage(img);
+    return other;
+  }
+
+ private:
+  // A shared image of the window's size and depth; false when none can be made.
+  bool Fit(const XWindowAttributes& a) {
+    if (img_ && img_->width == a.width && img_->height == a.height && img_->depth == a.depth) {
+      return true;
+    }
+    Release();
+    img_ = XShmCreateImage(d_, a.visual, a.depth, ZPixmap, nullptr, &seg_, a.width, a.height);
+    if (!img_) return shm_ok_ = false;
+    seg_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img_->bytes_per_line) * img_->height,
+                        IPC_CREAT | 0600);
+    if (seg_.shmid < 0) {
+      XDestroyImage(img_);
+      img_ = nullptr;
+      return shm_ok_ = false;
+    }
+    seg_.shmaddr = img_->data = static_cast<char*>(shmat(seg_.shmid, nullptr, 0));
+    // Marked for removal at once: it goes when both sides have let go, however this ends.
+    shmctl(seg_.shmid, IPC_RMID, nullptr);
+    seg_.readOnly = False;
+    if (seg_.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(d_, &seg_)) {
+      if (seg_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(seg_.shmaddr);
+      img_->data = nullptr;
+      XDestroyImage(img_);
+      img_ = nullptr;
+      return shm_ok_ = false;
+    }
+    XSync(d_, False);
+    attached_ = true;
+    return true;
+  }
+
+  void Release() {
+    if (!img_) return;
+    if (attached_) XShmDetach(d_, &seg_);
+    XSync(d_, False);
+    shmdt(seg_.shmaddr);
+    img_->data = nullptr;
+    XDestroyImage(img_);
+    img_ = nullptr;
+    attached_ = false;
+  }
+
+  Display* d_;
+  bool shm_ok_ = false;
+  bool attached_ = false;
+  XImage* img_ = nullptr;
+  XShmSegmentInfo seg_{};
+};
 
 bool exists(Display* d, Window w) {
   XWindowAttributes a{};
@@ -111,6 +187,7 @@ int main(int argc, char** argv) {
   }
   Display* d = dp.get();
   XSetErrorHandler(ignoreErrors);
+  PixelReader pixels(d);
   const Window root = DefaultRootWindow(d);
   XSelectInput(d, root, SubstructureNotifyMask);
   XSync(d, False);
@@ -122,8 +199,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  int damageEvent = 0, damageError = 0;
+  const bool damage = XDamageQueryExtension(d, &damageEvent, &damageError);
   const auto deadline = t0 + std::chrono::seconds(60);
   Window found = None;
+  Damage watch = None;
+  bool check = false;
   double ms = -1;
   while (clock_type::now() < deadline && ms < 0) {
     while (XPending(d)) {
@@ -131,24 +212,41 @@ int main(int argc, char** argv) {
       XNextEvent(d, &e);
       if (e.type == MapNotify && found == None) {
         // Wine maps helper windows too: only the titled one counts.
-        if (title(d, e.xmap.window) == want) found = e.xmap.window;
+        if (title(d, e.xmap.window) == want) {
+          found = e.xmap.window;
+          // Reports drawing in the window and its children (Wine draws into a child).
+          if (damage) watch = XDamageCreate(d, found, XDamageReportNonEmpty);
+          check = true;  // what was drawn before the watch began
+        }
+      } else if (damage && e.type == damageEvent + XDamageNotify) {
+        const auto& n = reinterpret_cast<const XDamageNotifyEvent&>(e);
+        if (n.damage == watch) {
+          XDamageSubtract(d, watch, None, None);
+          check = true;
+        }
       }
     }
-    if (found != None && drawn(d, found)) {
-      ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-      break;
+    if (found != None && (check || !damage)) {
+      check = false;
+      if (pixels.Drawn(found)) {
+        ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+        break;
+      }
     }
-    if (found == None) {
-      // Wait for the next event without spinning; a frame check needs no event.
-      fd_set fds;
-      FD_ZERO(&fds);
-      FD_SET(ConnectionNumber(d), &fds);
-      timeval tv{0, 20000};
-      select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
-    } else {
+    if (found != None && !damage) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
     }
+    // Wait for the next event (a map, a report of drawing) without spinning. The pixel
+    // check's replies may have brought events along, which Xlib has queued already.
+    if (XEventsQueued(d, QueuedAfterFlush) > 0) continue;
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(d), &fds);
+    timeval tv{0, 20000};
+    select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
   }
+  if (watch != None) XDamageDestroy(d, watch);
 
   kill(pid, SIGTERM);
   const auto gone = clock_type::now() + std::chrono::seconds(10);

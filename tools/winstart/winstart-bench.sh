@@ -26,7 +26,7 @@ done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT INT TERM
-c++ -std=c++20 -O1 -o "$tmp/qx-first-frame" "$src/first_frame.cpp" -lX11 || {
+c++ -std=c++20 -O1 -o "$tmp/qx-first-frame" "$src/first_frame.cpp" -lXdamage -lXfixes -lXext -lX11 || {
   echo "winstart-bench: cannot build qx-first-frame"
   exit 1
 }

@@ -80,8 +80,6 @@ class SdlWindow : public Window {
     SDL_SetWindowMinimumSize(win_, px(o.minWidthDp), px(o.minHeightDp));
     wake_type_ = SDL_RegisterEvents(1);
     if (wake_type_ == static_cast<Uint32>(-1)) return SdlError("register events");
-    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     return {};
   }
 
@@ -231,11 +229,17 @@ class SdlWindow : public Window {
     UpdateCursor();
   }
 
+  // The cursors are made when first shown: loading them from the cursor theme is not worth
+  // holding the first frame for.
   void UpdateCursor() {
     Cursor c = input_.CurrentCursor();
     if (c == shown_cursor_) return;
     shown_cursor_ = c;
-    SDL_Cursor* sc = c == Cursor::kHand ? hand_ : arrow_;
+    SDL_Cursor*& sc = c == Cursor::kHand ? hand_ : arrow_;
+    if (!sc) {
+      sc = SDL_CreateSystemCursor(c == Cursor::kHand ? SDL_SYSTEM_CURSOR_HAND
+                                                     : SDL_SYSTEM_CURSOR_ARROW);
+    }
     if (sc) SDL_SetCursor(sc);
   }
 

@@ -285,18 +285,18 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
   h->logFile = logFile;
   tk::Window* w = win.value.release();
   h->SetWindow(new windowInvalidator(w));
-  if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
   // The fonts and the images are prepared beside the window's own preparation of its first
-  // frame (its drawing surface), which the first frame waits for anyway. Not earlier, beside
-  // the window's opening: that reads and sets process state Pango and fontconfig also use,
-  // and may fork while another thread holds their locks.
-  spawn(loadImages);
+  // frame (its drawing surface), which the first frame waits for anyway; the fonts first, as
+  // the longer. Not earlier, beside the window's opening: that reads and sets process state
+  // Pango and fontconfig also use, and may fork while another thread holds their locks.
   std::future<Theme> theme;
   try {
     theme = std::async(std::launch::async, newTheme);
   } catch (const std::system_error&) {
     theme = std::async(std::launch::deferred, newTheme);
   }
+  spawn(loadImages);
+  if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
   Error err = loop(*w, *h, hooks, std::move(theme));
   osExit(err ? 1 : 0);
 }

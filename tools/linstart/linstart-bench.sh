@@ -37,9 +37,12 @@ while [ ! -s "$tmp/display" ] && [ $i -lt 100 ]; do
 done
 [ -s "$tmp/display" ] || { echo "linstart-bench: Xvfb did not start"; exit 1; }
 DISPLAY=":$(head -n 1 "$tmp/display")"
-mkdir -p "$tmp/home"
+mkdir -p "$tmp/home" "$tmp/run"
+chmod 700 "$tmp/run"
+# Its own home, log folder and instance lock: a wizard the user has open stops nothing here.
 export DISPLAY HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" \
-  XDG_CACHE_HOME="$tmp/home/.cache" XDG_DATA_HOME="$tmp/home/.local/share"
+  XDG_CACHE_HOME="$tmp/home/.cache" XDG_DATA_HOME="$tmp/home/.local/share" \
+  XDG_STATE_HOME="$tmp/home/.local/state" XDG_RUNTIME_DIR="$tmp/run"
 
 measure() {  # measure NAME: one start, milliseconds appended to $tmp/NAME
   case $1 in

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -203,7 +204,21 @@ int main(int argc, char** argv) {
   const bool damage = XDamageQueryExtension(d, &damageEvent, &damageError);
   const auto deadline = t0 + std::chrono::seconds(60);
   Window found = None;
-  Damage watch = None;
+  std::vector<Damage> watches;
+  // Reports drawing in w and in each window inside it (Wine draws into child windows, and a
+  // window's damage does not cover its children), and the mapping of new ones.
+  auto watch = [&](auto& self, Window w) -> void {
+    if (!damage) return;
+    watches.push_back(XDamageCreate(d, w, XDamageReportNonEmpty));
+    XSelectInput(d, w, SubstructureNotifyMask);
+    Window root_return = None, parent = None;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(d, w, &root_return, &parent, &children, &n)) {
+      for (unsigned int i = 0; i < n; ++i) self(self, children[i]);
+      if (children) XFree(children);
+    }
+  };
   bool check = false;
   double ms = -1;
   while (clock_type::now() < deadline && ms < 0) {
@@ -214,16 +229,16 @@ int main(int argc, char** argv) {
         // Wine maps helper windows too: only the titled one counts.
         if (title(d, e.xmap.window) == want) {
           found = e.xmap.window;
-          // Reports drawing in the window and its children (Wine draws into a child).
-          if (damage) watch = XDamageCreate(d, found, XDamageReportNonEmpty);
+          watch(watch, found);
           check = true;  // what was drawn before the watch began
         }
+      } else if (e.type == MapNotify && e.xmap.event != root) {
+        watch(watch, e.xmap.window);  // a new window inside the one timed
+        check = true;
       } else if (damage && e.type == damageEvent + XDamageNotify) {
         const auto& n = reinterpret_cast<const XDamageNotifyEvent&>(e);
-        if (n.damage == watch) {
-          XDamageSubtract(d, watch, None, None);
-          check = true;
-        }
+        XDamageSubtract(d, n.damage, None, None);
+        check = true;
       }
     }
     if (found != None && (check || !damage)) {
@@ -246,7 +261,7 @@ int main(int argc, char** argv) {
     timeval tv{0, 20000};
     select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
   }
-  if (watch != None) XDamageDestroy(d, watch);
+  for (Damage w : watches) XDamageDestroy(d, w);
 
   kill(pid, SIGTERM);
   const auto gone = clock_type::now() + std::chrono::seconds(10);

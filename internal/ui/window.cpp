@@ -287,8 +287,9 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
   h->SetWindow(new windowInvalidator(w));
   // The fonts and the images are prepared beside the window's own preparation of its first
   // frame (its drawing surface), which the first frame waits for anyway; the fonts first, as
-  // the longer. Not earlier, beside the window's opening: that reads and sets process state
-  // Pango and fontconfig also use, and may fork while another thread holds their locks.
+  // the longer. Not earlier, beside the window's opening: that keeps a core and the X server
+  // busy (the first frame came later, not sooner), and SDL forks there while connecting to
+  // D-Bus, which a sanitizer's allocator does not survive with another thread inside it.
   std::future<Theme> theme;
   try {
     theme = std::async(std::launch::async, newTheme);

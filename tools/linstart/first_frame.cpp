@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -204,11 +205,14 @@ int main(int argc, char** argv) {
   const bool damage = XDamageQueryExtension(d, &damageEvent, &damageError);
   const auto deadline = t0 + std::chrono::seconds(60);
   Window found = None;
+  std::vector<Window> watched;
   std::vector<Damage> watches;
   // Reports drawing in w and in each window inside it (Wine draws into child windows, and a
-  // window's damage does not cover its children), and the mapping of new ones.
+  // window's damage does not cover its children), and the mapping of new ones; a window is
+  // watched once, however often it is mapped.
   auto watch = [&](auto& self, Window w) -> void {
-    if (!damage) return;
+    if (!damage || std::find(watched.begin(), watched.end(), w) != watched.end()) return;
+    watched.push_back(w);
     watches.push_back(XDamageCreate(d, w, XDamageReportNonEmpty));
     XSelectInput(d, w, SubstructureNotifyMask);
     Window root_return = None, parent = None;

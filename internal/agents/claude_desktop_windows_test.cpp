@@ -79,8 +79,10 @@ std::string startAsNodeApps(const std::string& command, const std::vector<std::s
   si.hStdOutput = child_out.get();
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessRetrying([&] {
+        return CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+      })) {
     ADD_FAILURE() << LastError("start " + Narrow(line)).text();
     return "";
   }

@@ -70,8 +70,11 @@ class Child {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(Widen(argv[0]).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &si, &pi)) {
+    const std::wstring app = Widen(argv[0]);
+    if (CreateProcessRetrying([&] {
+          return CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                nullptr, &si, &pi);
+        })) {
       process_.reset(pi.hProcess);
       CloseHandle(pi.hThread);
       pid_ = pi.dwProcessId;

@@ -23,6 +23,31 @@ TEST(Win32ErrorTest, KeepsCodeAndSystemTextAndMapsErrno) {
   EXPECT_NE(denied.text().find("(Win32 error 5)"), std::string::npos) << denied.text();
 }
 
+// Only a start that died while being set up is tried again, and not for ever.
+TEST(CreateProcessRetryingTest, RetriesOnlyTheInternalErrorThreeTimesInAll) {
+  struct Case {
+    DWORD error;
+    int failures;
+    BOOL started;
+    int calls;
+  };
+  for (const Case& c : {Case{ERROR_INTERNAL_ERROR, 2, TRUE, 3}, Case{ERROR_INTERNAL_ERROR, 5, FALSE, 3},
+                        Case{ERROR_FILE_NOT_FOUND, 1, FALSE, 1}, Case{0, 0, TRUE, 1}}) {
+    int calls = 0;
+    const BOOL started = CreateProcessRetrying([&] {
+      ++calls;
+      if (calls > c.failures) return TRUE;
+      SetLastError(c.error);
+      return FALSE;
+    });
+    EXPECT_EQ(started, c.started) << c.error << " " << c.failures;
+    EXPECT_EQ(calls, c.calls) << c.error << " " << c.failures;
+    if (!started) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+}
+
 // The values live in the process environment the system keeps, which children inherit, and
 // never only in the C runtime's copy.
 TEST(EnvWindowsTest, ValuesAreTheSystemsAndNamesIgnoreCase) {

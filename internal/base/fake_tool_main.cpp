@@ -99,8 +99,11 @@ bool startOnOurHandles(const std::string& program, std::wstring line, PROCESS_IN
       SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
   }
-  return CreateProcessW(Widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &si, pi) != 0;
+  const std::wstring app = Widen(program);
+  return CreateProcessRetrying([&] {
+           return CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &si, pi);
+         }) != 0;
 }
 
 // A copy of this program that only waits, holding the standard handles we were given (as a
@@ -140,7 +143,7 @@ int handOver(const std::string& program, const std::vector<std::string>& args) {
   }
   PROCESS_INFORMATION pi{};
   if (!startOnOurHandles(program, Widen(line.value), &pi)) {
-    print(2, "qx-fake-tool: cannot start " + program + "\n");
+    print(2, "qx-fake-tool: " + LastError("cannot start " + program).text() + "\n");
     return 124;
   }
   CloseHandle(pi.hThread);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <utility>
 
 #include "internal/base/error.h"
 
@@ -15,6 +16,20 @@ namespace quorvex {
 Error Win32Error(DWORD code, std::string_view context = {});
 // Win32Error(GetLastError(), context).
 Error LastError(std::string_view context = {});
+
+// Calls create (a CreateProcessW call) again, up to three times in all, while it fails with
+// ERROR_INTERNAL_ERROR. Wine gives that when the new process dies while it is being set up,
+// before any of its own code runs, which happens now and then when processes start in
+// quick succession; nothing of the program ran, so starting it again is safe. Windows does
+// not fail a start that way, and every other error is the caller's at once.
+template <typename F>
+BOOL CreateProcessRetrying(F&& create) {
+  for (int attempt = 1;; ++attempt) {
+    if (std::forward<F>(create)()) return TRUE;
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) return FALSE;
+    Sleep(20 * attempt);
+  }
+}
 
 // The one move-only owner of a Win32 handle (process, thread, file, pipe, snapshot). Both
 // nullptr and INVALID_HANDLE_VALUE count as "no handle", since the API uses either.

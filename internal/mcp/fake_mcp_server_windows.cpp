@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "internal/base/win32.h"
 #include "internal/mcp/fake_mcp_server.h"
 
 long startSleeper() {
@@ -12,8 +13,10 @@ long startSleeper() {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &si, &pi)) {
+  if (!quorvex::CreateProcessRetrying([&] {
+        return CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                              nullptr, nullptr, &si, &pi);
+      })) {
     return -1;
   }
   CloseHandle(pi.hThread);

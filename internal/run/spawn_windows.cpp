@@ -186,8 +186,10 @@ Error createProcess(const Cmd& cmd, const std::string& path, StdHandles std,
   std::wstring wline = Widen(line.value);
   std::wstring wenv = Widen(environmentBlock(cmd.env));
   const DWORD flags = cmd.flags | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
-  if (!CreateProcessW(wapp.c_str(), wline.data(), nullptr, nullptr, TRUE, flags, wenv.data(),
-                      nullptr, &si.StartupInfo, pi)) {
+  if (!CreateProcessRetrying([&] {
+        return CreateProcessW(wapp.c_str(), wline.data(), nullptr, nullptr, TRUE, flags,
+                              wenv.data(), nullptr, &si.StartupInfo, pi);
+      })) {
     return LastError("fork/exec " + path);
   }
   return Error();

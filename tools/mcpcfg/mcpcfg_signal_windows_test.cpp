@@ -14,6 +14,7 @@
 
 #include "internal/base/testutil.h"
 #include "internal/base/utf.h"
+#include "internal/base/win32.h"
 #include "tools/mcpcfg/big_config.h"
 
 namespace {
@@ -50,8 +51,10 @@ bool start(const std::string& file, child& c) {
       L"\"" + quorvex::Widen(QX_MCPCFG) + L"\" cursor \"" + quorvex::Widen(file) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
-                        nullptr, nullptr, &si, &c.pi) != 0;
+  return quorvex::CreateProcessRetrying([&] {
+           return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si, &c.pi);
+         }) != 0;
 }
 
 TEST(McpcfgConsoleEvents, StoppedAtAnyMomentLeavesOldOrNewContentAndNoTemporaryFile) {

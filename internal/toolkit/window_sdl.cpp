@@ -362,12 +362,16 @@ class SdlWindow : public Window {
     }
     SDL_UnlockTexture(tex_);
     SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
-    SDL_RenderPresent(ren_);
-    if (atk_) atk_->Update(ops_, {w, h});
+    // Mapped now, between the copy and the present: on X11 a picture put into a window that
+    // is not mapped yet is dropped, so a window shown after its first present stays empty
+    // until the expose that follows the map has been answered by a second frame. Shown
+    // before the copy, it would stand empty while the frame is copied into it.
     if (!shown_) {
       SDL_ShowWindow(win_);
       shown_ = true;
     }
+    SDL_RenderPresent(ren_);
+    if (atk_) atk_->Update(ops_, {w, h});
 
     FrameResult r;
     r.again_now = input_.EndFrame(ops_);

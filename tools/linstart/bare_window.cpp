@@ -5,8 +5,8 @@
 // be told apart from the wizard's own start.
 //
 // It draws the way the toolkit does (a software renderer, a streaming texture wrapped by a
-// cairo image surface, the window shown once its first frame is presented), with Pango's
-// default font map and the system's sans-serif face.
+// cairo image surface, the window shown between its first frame's copy and present), with
+// Pango's default font map and the system's sans-serif face.
 #include <SDL.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -58,8 +58,8 @@ int main(int, char**) {
       draw(static_cast<unsigned char*>(pixels), pitch);
       SDL_UnlockTexture(tex);
       SDL_RenderCopy(ren, tex, nullptr, nullptr);
-      SDL_RenderPresent(ren);
       if (!shown) SDL_ShowWindow(win);
+      SDL_RenderPresent(ren);
       shown = true;
       need = false;
     }

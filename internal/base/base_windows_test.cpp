@@ -31,8 +31,9 @@ TEST(CreateProcessRetryingTest, RetriesOnlyTheInternalErrorThreeTimesInAll) {
     BOOL started;
     int calls;
   };
-  for (const Case& c : {Case{ERROR_INTERNAL_ERROR, 2, TRUE, 3}, Case{ERROR_INTERNAL_ERROR, 5, FALSE, 3},
-                        Case{ERROR_FILE_NOT_FOUND, 1, FALSE, 1}, Case{0, 0, TRUE, 1}}) {
+  for (const Case& c :
+       {Case{ERROR_INTERNAL_ERROR, 2, TRUE, 3}, Case{ERROR_INTERNAL_ERROR, 5, FALSE, 3},
+        Case{ERROR_FILE_NOT_FOUND, 1, FALSE, 1}, Case{0, 0, TRUE, 1}}) {
     int calls = 0;
     const BOOL started = CreateProcessRetrying([&] {
       ++calls;

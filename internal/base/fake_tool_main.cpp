@@ -101,8 +101,8 @@ bool startOnOurHandles(const std::string& program, std::wstring line, PROCESS_IN
   }
   const std::wstring app = Widen(program);
   return CreateProcessRetrying([&] {
-           return CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &si, pi);
+           return CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &si, pi);
          }) != 0;
 }
 

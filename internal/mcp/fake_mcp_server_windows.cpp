@@ -14,8 +14,8 @@ long startSleeper() {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!quorvex::CreateProcessRetrying([&] {
-        return CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                              nullptr, nullptr, &si, &pi);
+        return CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                              nullptr, &si, &pi);
       })) {
     return -1;
   }

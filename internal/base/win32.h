@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <string_view>
-#include <utility>
 
 #include "internal/base/error.h"
 
@@ -25,7 +24,7 @@ Error LastError(std::string_view context = {});
 template <typename F>
 BOOL CreateProcessRetrying(F&& create) {
   for (int attempt = 1;; ++attempt) {
-    if (std::forward<F>(create)()) return TRUE;
+    if (create()) return TRUE;
     if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) return FALSE;
     Sleep(20 * attempt);
   }

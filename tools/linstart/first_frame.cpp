@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -205,15 +206,16 @@ int main(int argc, char** argv) {
   const bool damage = XDamageQueryExtension(d, &damageEvent, &damageError);
   const auto deadline = t0 + std::chrono::seconds(60);
   Window found = None;
-  std::vector<Window> watched;
-  std::vector<Damage> watches;
+  std::vector<std::pair<Window, Damage>> watched;
   // Reports drawing in w and in each window inside it (Wine draws into child windows, and a
   // window's damage does not cover its children), and the mapping of new ones; a window is
   // watched once, however often it is mapped.
   auto watch = [&](auto& self, Window w) -> void {
-    if (!damage || std::find(watched.begin(), watched.end(), w) != watched.end()) return;
-    watched.push_back(w);
-    watches.push_back(XDamageCreate(d, w, XDamageReportNonEmpty));
+    if (!damage || std::any_of(watched.begin(), watched.end(),
+                               [w](const auto& wd) { return wd.first == w; })) {
+      return;
+    }
+    watched.emplace_back(w, XDamageCreate(d, w, XDamageReportNonEmpty));
     XSelectInput(d, w, SubstructureNotifyMask);
     Window root_return = None, parent = None;
     Window* children = nullptr;
@@ -265,7 +267,7 @@ int main(int argc, char** argv) {
     timeval tv{0, 20000};
     select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
   }
-  for (Damage w : watches) XDamageDestroy(d, w);
+  for (const auto& wd : watched) XDamageDestroy(d, wd.second);
 
   kill(pid, SIGTERM);
   const auto gone = clock_type::now() + std::chrono::seconds(10);

@@ -1,5 +1,6 @@
 #include "internal/agents/actions.h"
 #include "internal/agents/agents.h"
+#include "internal/agents/apps.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
 
@@ -42,7 +43,10 @@ Spec vscodeSpec() {
 }  // namespace
 
 std::vector<Spec> All() {
-  return {cursorSpec(), codexSpec(), claudeSpec(), vscodeSpec()};
+  std::vector<Spec> all{cursorSpec(), codexSpec(), claudeSpec(), vscodeSpec()};
+  for (Spec& s : all) s.AlwaysListed = true;
+  for (const FileApp& app : fileApps()) all.push_back(fileAppSpec(app));
+  return all;
 }
 
 }  // namespace quorvex::agents

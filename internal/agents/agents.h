@@ -58,12 +58,15 @@ struct Spec {
   std::function<bool()> Detect;
   std::function<Error(const std::function<void(const std::string&)>& progress)> Install;
   std::function<Error()> Open;
-  // Offered on the selection screen even when missing (the first four).
-  bool AlwaysListed = false;
+  // Offered on the selection screen even when missing (the first four); the table's apps
+  // are listed only when found.
+  bool ListedWhenMissing = true;
   // What the row says will be done ("" for the first four, whose rows show their rating).
   std::string Blurb{};
-  // A command-line app's command, to be typed in a terminal ("" for the others).
+  // A command-line app's command, to be typed in a terminal, and the first prompt to paste
+  // into it ("" for the others).
   std::string Command{};
+  std::string Prompt{};
   // Where detection found the app ("" when not found, and for entries that do not say).
   std::function<std::string()> Where{};
   // Set for the apps of the table.
@@ -79,6 +82,8 @@ struct Found {
 // apps in table order. Codex has an Open only while its desktop app package is installed; a
 // desktop app of the table only while its program is found.
 std::vector<Spec> All();
+// Every entry's ID in catalogue order, without looking at the machine.
+std::vector<std::string> IDs();
 // Detect of every entry, in catalogue order, one after the other on the caller's thread;
 // an entry without Detect counts as not installed.
 std::vector<Found> DetectAll();

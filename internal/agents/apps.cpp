@@ -106,8 +106,10 @@ Spec fileAppSpec(const FileApp& app) {
   s.DownloadURL = app.download;
   s.WinExe = app.winExe;
   s.LinuxProc = app.linuxProc;
+  s.ListedWhenMissing = false;
   s.Blurb = app.blurb;
   s.Command = app.command;
+  if (!app.command.empty()) s.Prompt = firstRunPrompt();
   s.Where = [&app] { return whereFound(app); };
   s.Detect = [&app] { return !whereFound(app).empty(); };
   s.Install = [&app](const Progress& progress) {

@@ -245,7 +245,7 @@ TEST(FileApps, EachAppFoundWrittenAndMerged) {
       ASSERT_TRUE(s && s->File);
       EXPECT_FALSE(s->Detect());
       EXPECT_EQ(s->Where(), "");
-      EXPECT_FALSE(s->AlwaysListed);
+      EXPECT_FALSE(s->ListedWhenMissing);
       EXPECT_FALSE(s->Blurb.empty());
 
       const std::string detect = onWindows() && !c.detectWin.empty() ? c.detectWin : c.detect;

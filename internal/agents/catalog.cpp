@@ -44,9 +44,14 @@ Spec vscodeSpec() {
 
 std::vector<Spec> All() {
   std::vector<Spec> all{cursorSpec(), codexSpec(), claudeSpec(), vscodeSpec()};
-  for (Spec& s : all) s.AlwaysListed = true;
   for (const FileApp& app : fileApps()) all.push_back(fileAppSpec(app));
   return all;
+}
+
+std::vector<std::string> IDs() {
+  std::vector<std::string> ids{"cursor", "codex", "claude", "vscode"};
+  for (const FileApp& app : fileApps()) ids.push_back(app.id);
+  return ids;
 }
 
 }  // namespace quorvex::agents

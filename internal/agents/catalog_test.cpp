@@ -32,7 +32,7 @@ TEST(Catalog, EntriesInOrder) {
   };
   for (size_t i = 0; i < 4; ++i) {
     const Spec& s = all[i];
-    EXPECT_TRUE(s.AlwaysListed) << s.ID;
+    EXPECT_TRUE(s.ListedWhenMissing) << s.ID;
     EXPECT_FALSE(s.File) << s.ID;
     EXPECT_EQ(s.ID, want[i].id);
     EXPECT_EQ(s.Name, want[i].name);
@@ -44,6 +44,10 @@ TEST(Catalog, EntriesInOrder) {
     EXPECT_TRUE(s.Install) << s.ID;
     EXPECT_EQ(static_cast<bool>(s.Open), s.ID != "codex") << s.ID;
   }
+}
+
+TEST(Catalog, IDsAreTheEntriesIDs) {
+  EXPECT_EQ(IDs(), ids(All()));
 }
 
 TEST(Catalog, CodexOpenFollowsTheAppPackage) {

@@ -2,7 +2,9 @@
 //
 // Each upsert reads one JSON file, puts the wizard's server entry under the key "quorvex" in
 // the file's servers object and writes the file back; every other member is kept as data
-// (re-sorted and re-indented). The entry starts the server package through npx, so the
+// (re-sorted and re-indented). VS Code reads its file as JSONC: one with comments or trailing
+// commas is not rewritten but edited in place (edit.h), every byte outside the entry kept.
+// Cursor and Claude Desktop files must be strict JSON. The entry starts the server package through npx, so the
 // application runs the server on demand. Running an upsert twice gives the same bytes as
 // running it once.
 //

@@ -230,17 +230,27 @@ struct Planner {
       edits.push_back({from, line_end - from, ""});
       return edits;
     }
+    // Within a line, or beside comments over several lines: the member goes with the white
+    // space between it and the comma before it (all of it when there is nothing else there,
+    // else only the blanks, so that no comment is lost or changed) and, when it was last,
+    // that comma too.
+    size_t from = m.key_start;
+    if (prev) {
+      size_t gap = prev->comma + 1;
+      if (s.substr(gap, from - gap).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        from = gap;
+      }
+      while (from > gap && isBlank(s[from - 1])) --from;
+    }
     if (m.comma != kNone) {
-      size_t from = m.key_start, to = m.comma + 1;
-      if (prev) {
-        while (from > prev->comma + 1 && isBlank(s[from - 1])) --from;
-      } else {
+      size_t to = m.comma + 1;
+      if (!prev) {
         while (to < close && isBlank(s[to])) ++to;
       }
       return {{from, to - from, ""}};
     }
-    if (prev) return {{prev->comma, m.value_end - prev->comma, ""}};
-    return {{m.key_start, m.value_end - m.key_start, ""}};
+    if (prev) return {{prev->comma, 1, ""}, {from, m.value_end - from, ""}};
+    return {{from, m.value_end - from, ""}};
   }
 };
 

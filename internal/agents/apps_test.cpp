@@ -280,6 +280,13 @@ TEST(FileApps, EachAppFoundWrittenAndMerged) {
       if (!c.keep.empty() && existing) {
         EXPECT_EQ(member(want[0], c.keep), before);
       }
+      // The app's comments stay where it allows them.
+      for (size_t at = c.existing.find("//"); existing && at != std::string::npos;
+           at = c.existing.find("//", at + 2)) {
+        if (at > 0 && c.existing[at - 1] == ':') continue;  // inside an address
+        const std::string comment = c.existing.substr(at, c.existing.find('\n', at) - at);
+        EXPECT_NE(bytes[0].find(comment), std::string::npos) << comment;
+      }
       // A second run changes nothing.
       ASSERT_TRUE(s->Install([](const std::string&) {}).ok());
       for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(testutil::ReadFile(want[k]), bytes[k]);

@@ -56,6 +56,10 @@ class E2EMachine : public testutil::FakeMachine {
   std::map<std::string, std::string> InstallFileApps(const std::vector<std::string>& ids) {
     const bool windows = pathx::kSep == '\\';
     env().Set("XDG_CONFIG_HOME", home() + "/.config");
+    for (const char* v : {"GEMINI_CLI_HOME", "COPILOT_HOME", "CLINE_DIR", "CLINE_DATA_DIR",
+                          "CLINE_MCP_SETTINGS_PATH", "CONTINUE_GLOBAL_DIR", "QWEN_HOME"}) {
+      env().Unset(v);
+    }
     const std::string zed = windows ? Join("env-APPDATA/Zed") : home() + "/.config/zed";
     const std::string roo = Join("env-APPDATA/Code/User/globalStorage/rooveterinaryinc.roo-cline");
     struct App {

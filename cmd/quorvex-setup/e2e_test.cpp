@@ -16,6 +16,7 @@
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
 #include "internal/agents/desktop_entry.h"
+#include "internal/base/env.h"
 #include "internal/base/testutil.h"
 #include "internal/mcp/check.h"
 #include "internal/mcp/edit.h"
@@ -291,8 +292,10 @@ TEST_F(EndToEnd, FoundFileAppsAreListedConfiguredAndTheirEntriesStart) {
     } else {
       EXPECT_EQ((*entry)["command"], "npx") << id;
     }
-    run::Cmd cmd = run::Command((*entry)["command"].get<std::string>(),
-                                (*entry)["args"].get<std::vector<std::string>>());
+    // The app starts the program named; cmd is the system's, whatever the search path holds.
+    std::string program = (*entry)["command"].get<std::string>();
+    if (program == "cmd") program = env::Get("SystemRoot") + "\\System32\\cmd.exe";
+    run::Cmd cmd = run::Command(program, (*entry)["args"].get<std::vector<std::string>>());
     Result<mcp::ServerAnswer> answer = mcp::CheckCommand(std::move(cmd));
     ASSERT_TRUE(answer.err.ok()) << id << ": " << answer.err.text();
     EXPECT_EQ(answer.value.tools.size(), 12u) << id;

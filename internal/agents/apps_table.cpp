@@ -313,11 +313,11 @@ std::vector<FileApp> table() {
       .id = "qwen",
       .name = "Qwen Code",
       .download = std::string(settings::kQwenDownload),
-      .folders = [] { return Paths{config::Home({".qwen"})}; },
+      .folders = [] { return Paths{homeOr("QWEN_HOME", ".qwen")}; },
       .programs = {"qwen"},
       .files =
           [] {
-            return Paths{config::Home({".qwen", "settings.json"})};
+            return Paths{pathx::Join({homeOr("QWEN_HOME", ".qwen"), "settings.json"})};
           },
       .format = Format::kJSONC,
       .servers = {"mcpServers"},

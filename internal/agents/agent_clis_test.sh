@@ -1,14 +1,15 @@
 #!/bin/sh
 # The agents' own command-line tools, from npm, against the files the wizard writes: each
 # must read our entry and start the server through it (here npx hands over to the stand-in
-# MCP server). Usage: agent_clis_test.sh MCPCFG FAKE_MCP_SERVER PREFIX
+# MCP server); GitHub Copilot CLI's "mcp get" only reads the entry, without starting it.
+# Usage: agent_clis_test.sh MCPCFG FAKE_MCP_SERVER PREFIX
 # The tools are installed once into PREFIX (in the build folder); without the npm registry
 # the test is skipped (status 77).
 set -u
 mcpcfg=$1
 server=$2
 prefix=$3
-pkgs="@google/gemini-cli@0.72.0 @qwen-code/qwen-code@0.15.10 opencode-ai@1.19.5"
+pkgs="@google/gemini-cli@0.72.0 @qwen-code/qwen-code@0.15.10 opencode-ai@1.19.5 @github/copilot@1.0.102"
 
 if [ "$(cat "$prefix/.installed" 2>/dev/null)" != "$pkgs" ]; then
   mkdir -p "$prefix"
@@ -48,7 +49,8 @@ unset GEMINI_CLI_HOME OPENCODE_CONFIG OPENCODE_CONFIG_DIR
 cd "$dir/work" || exit 1
 
 fails=0
-# app, file (made with the content given first), the tool's command line, what it must print.
+# app, file (made with the content given first), what the tool must print, its command line.
+# READ_ONLY=1: the tool only reads the entry.
 check() {
   app=$1 file=$2 content=$3 want=$4
   shift 4
@@ -64,7 +66,7 @@ check() {
   if ! printf '%s' "$out" | grep -q "$want"; then
     printf 'FAIL %s: no "%s" in:\n%s\n--- %s:\n%s\n' "$app" "$want" "$out" "$file" "$(cat "$file")" >&2
     fails=$((fails + 1))
-  elif [ ! -s "$dir/started" ]; then
+  elif [ -z "${READ_ONLY:-}" ] && [ ! -s "$dir/started" ]; then
     echo "FAIL $app: the server was not started through npx" >&2
     fails=$((fails + 1))
   else
@@ -94,6 +96,14 @@ check opencode "$XDG_CONFIG_HOME/opencode/opencode.jsonc" '{
   "model": "anthropic/claude-sonnet-4-5",
 }
 ' "quorvex.*connected" "$tools/opencode" mcp list
+
+READ_ONLY=1 check copilot "$HOME/.copilot/mcp-config.json" '{
+  "mcpServers": {
+    "playwright": {"type": "local", "command": "npx", "args": ["@playwright/mcp@latest"],
+                   "tools": ["*"]}
+  }
+}
+' "Command: npx -y @quorvex/mcp-server" "$tools/copilot" mcp get quorvex
 
 [ "$fails" -eq 0 ] && echo "agent CLIs: all checks passed"
 exit "$fails"

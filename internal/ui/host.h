@@ -175,6 +175,7 @@ class Host {
   toolkit::List nodeFailedList;
   toolkit::List doneList;
   toolkit::List installList;  // the progress screen's job cards
+  int installFollowed = -1;   // the running job the cards last scrolled to (window task)
   // "Copy details" on the error, Node.js failure and completion screens, and the text it
   // last put on the clipboard ("Copied" shows while the screen's details are still that).
   toolkit::Clickable copyDetails;

@@ -136,7 +136,7 @@ std::vector<Case> cases() {
 }
 )",
        {"theme"},
-       R"({"source": "custom", "command": "@CMD@", "args": "@ARGS@", "env": {}})",
+       R"({"command": "@CMD@", "args": "@ARGS@", "env": {}})",
        true},
       {"opencode",
        "home/.config/opencode/",

@@ -273,11 +273,16 @@ std::string applyEdits(std::string_view text, const std::vector<TextEdit>& edits
 
 Result<std::vector<TextEdit>> planSet(std::string_view text, const KeyPath& path,
                                       const json& value) {
-  using Edits = Result<std::vector<TextEdit>>;
-  if (path.empty()) return Edits{{}, Error("no key to set")};
   Syntax syntax;
   auto [doc, err] = parseDocument(text, &syntax);
-  if (err) return Edits{{}, err};
+  if (err) return {{}, err};
+  return planSet(text, doc, syntax, path, value);
+}
+
+Result<std::vector<TextEdit>> planSet(std::string_view text, const json& doc, const Syntax& syntax,
+                                      const KeyPath& path, const json& value) {
+  using Edits = Result<std::vector<TextEdit>>;
+  if (path.empty()) return Edits{{}, Error("no key to set")};
   if (syntax.nodes.empty()) {
     // Nothing but white space and comments: the document follows them.
     Layout layout;
@@ -309,7 +314,8 @@ Result<std::vector<TextEdit>> planSet(std::string_view text, const KeyPath& path
   return Edits{{}, {}};
 }
 
-Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& path) {
+Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& path, bool* more) {
+  if (more) *more = false;
   using Edits = Result<std::vector<TextEdit>>;
   Syntax syntax;
   auto [doc, err] = parseDocument(text, &syntax);
@@ -324,6 +330,9 @@ Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& p
   const auto& parent = syntax.nodes[node];
   const Syntax::Member* m = findLast(parent, path.back());
   if (!m) return Edits{{}, {}};
+  if (more) {
+    for (const auto& other : parent.members) *more = *more || (&other != m && other.key == m->key);
+  }
   return Edits{Planner(text, syntax).remove(parent, static_cast<size_t>(m - &parent.members[0])),
                {}};
 }
@@ -343,10 +352,11 @@ Result<std::string> EditRemove(std::string_view text, const KeyPath& path) {
   std::string out(body);
   // Repeated members are all taken out: an earlier one would be read once the last is gone.
   for (int i = 0; i < kMaxRemovals; ++i) {
-    auto [edits, err] = planRemove(out, path);
+    bool more = false;
+    auto [edits, err] = planRemove(out, path, &more);
     if (err) return {std::string(text), err};
-    if (edits.empty()) break;
     out = applyEdits(out, edits);
+    if (!more) break;
   }
   return {bom + out, {}};
 }

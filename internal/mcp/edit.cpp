@@ -53,21 +53,19 @@ std::string_view lineIndent(std::string_view s, size_t pos) {
 // Whether only blanks stand between the start of its line and `pos`, on a line that is not
 // the first.
 bool startsLine(std::string_view s, size_t pos) {
-  size_t start = lineStart(s, pos);
-  if (start == 0) return false;
-  for (size_t i = start; i < pos; ++i) {
-    if (!isBlank(s[i])) return false;
-  }
-  return true;
+  while (pos > 0 && isBlank(s[pos - 1])) --pos;
+  return pos > 0 && s[pos - 1] == '\n';
 }
 
 // One level of indentation as the text has it: the step from an object's line to that of a
 // member on a line of its own, the first such member found; two blanks when there is none.
 std::string indentUnit(std::string_view s, const Syntax& syntax) {
+  int tries = 0;  // a few objects tell; a huge file is not searched line by line
   for (const auto& node : syntax.nodes) {
     if (!node.object || node.members.empty()) continue;
     size_t key = node.members.front().key_start;
     if (!startsLine(s, key)) continue;
+    if (++tries > 64) break;
     std::string_view inner = lineIndent(s, key), outer = lineIndent(s, node.start);
     if (inner.size() > outer.size() && inner.starts_with(outer)) {
       return std::string(inner.substr(outer.size()));

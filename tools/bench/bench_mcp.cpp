@@ -119,3 +119,27 @@ void BM_RemoveFromConfig1MB(benchmark::State& state) {
 BENCHMARK(BM_RemoveFromConfig1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The editor alone on 1 MB written on one line: a large one-line file must cost no more per
+// byte than one of many lines.
+void BM_EditOneLine1MB(benchmark::State& state) {
+  std::string text = bigConfig();
+  std::string flat;
+  for (char c : text) {
+    if (c != '\n') flat += c;
+  }
+  for (auto _ : state) {
+    auto [out, err] = quorvex::mcp::EditSet(flat, {"mcpServers", "quorvex"}, {{"command", "npx"}});
+    if (err) {
+      state.SkipWithError(err.text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(flat.size()));
+}
+BENCHMARK(BM_EditOneLine1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -401,14 +401,34 @@ const gchar* GetToolkitVersion() {
 
 void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-}  // namespace
+// The key event listeners (the bridge adds one when it starts), by the id AtkUtil gave.
+struct KeyListener {
+  guint id;
+  AtkKeySnoopFunc fn;
+  gpointer data;
+};
+std::vector<KeyListener>& KeyListeners() {
+  static std::vector<KeyListener> list;
+  return list;
+}
 
-AtkAdapter::AtkAdapter(std::unique_ptr<Publisher> p) : p_(std::move(p)) {}
+guint AddKeyListener(AtkKeySnoopFunc fn, gpointer data) {
+  static guint next = 1;
+  if (!fn) return 0;
+  KeyListeners().push_back({next, fn, data});
+  return next++;
+}
 
-std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point size, Hooks hooks) {
-  // The bridge reports success for NO_AT_BRIDGE=1 without serving anyone: the tree would be
-  // built for nobody.
-  if (const char* no = std::getenv("NO_AT_BRIDGE"); no && std::atof(no) == 1) return nullptr;
+void RemoveKeyListener(guint id) {
+  auto& list = KeyListeners();
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [id](const KeyListener& l) { return l.id == id; }),
+      list.end());
+}
+
+// The class hooks that make this process's objects the ones the bridge serves. Set once: the
+// bridge keeps the application object it got.
+void InstallUtil() {
   static const bool once = [] {
     // The window says nothing on its streams: the bridge's complaints (no accessibility bus)
     // are not the user's business.
@@ -420,10 +440,23 @@ std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point siz
     util->get_root = GetRoot;
     util->get_toolkit_name = GetToolkitName;
     util->get_toolkit_version = GetToolkitVersion;
+    util->add_key_event_listener = AddKeyListener;
+    util->remove_key_event_listener = RemoveKeyListener;
     g_app = NewObject(nullptr, 0, Role::kNone);
     return true;
   }();
   (void)once;
+}
+
+}  // namespace
+
+AtkAdapter::AtkAdapter(std::unique_ptr<Publisher> p) : p_(std::move(p)) {}
+
+std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point size, Hooks hooks) {
+  // The bridge reports success for NO_AT_BRIDGE=1 without serving anyone: the tree would be
+  // built for nobody.
+  if (const char* no = std::getenv("NO_AT_BRIDGE"); no && std::atof(no) == 1) return nullptr;
+  InstallUtil();
   if (g_live) return nullptr;
 
   auto p = std::make_unique<Publisher>();
@@ -449,6 +482,24 @@ AtkAdapter::~AtkAdapter() {
   g_live = nullptr;
   Obj(g_app)->owner = nullptr;
   for (auto& [id, o] : p_->objects) Retire(o);
+}
+
+bool AtkAdapter::DeliverKey(const KeyInfo& key) {
+  InstallUtil();
+  AtkKeyEventStruct e{};
+  e.type = key.press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  e.state = key.state;
+  e.keyval = key.keyval;
+  e.length = gint(key.text.size());
+  e.string = const_cast<gchar*>(key.text.c_str());
+  e.keycode = key.keycode;
+  e.timestamp = key.time;
+  // Every listener hears the key, as in GTK; one that consumes it is enough. A copy: a
+  // listener may remove itself.
+  const std::vector<KeyListener> list = KeyListeners();
+  bool consumed = false;
+  for (const KeyListener& l : list) consumed |= l.fn(&e, l.data) != FALSE;
+  return consumed;
 }
 
 bool AtkAdapter::Pump() {

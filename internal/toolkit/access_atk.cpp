@@ -350,8 +350,16 @@ GType PlainType() {
   return t;
 }
 
+void NoInterface(gpointer, gpointer) {}
+
 GType TypeFor(Role r) {
   switch (r) {
+    case Role::kWindow: {
+      // A window to the bridge: its activation is announced (AtkWindow's signals).
+      static const GType t =
+          RegisterType(PlainType(), "QxAccessibleWindow", nullptr, NoInterface, ATK_TYPE_WINDOW);
+      return t;
+    }
     case Role::kButton:
     case Role::kCheckBox:
     case Role::kLink: {
@@ -412,9 +420,14 @@ std::vector<KeyListener>& KeyListeners() {
   return list;
 }
 
+// The bridge adds its listeners (the key listener last) only once a reader is known to listen;
+// whatever was announced before went to nobody. Pump then says again where the user is.
+bool g_listeners_came = false;
+
 guint AddKeyListener(AtkKeySnoopFunc fn, gpointer data) {
   static guint next = 1;
   if (!fn) return 0;
+  g_listeners_came = true;
   KeyListeners().push_back({next, fn, data});
   return next++;
 }
@@ -505,6 +518,9 @@ bool AtkAdapter::DeliverKey(const KeyInfo& key) {
 bool AtkAdapter::Pump() {
   bool any = false;
   while (g_main_context_iteration(nullptr, FALSE)) any = true;
+  // A reader started listening while the window was already active (the bridge starts after
+  // the window is shown): it has heard nothing of it yet.
+  if (std::exchange(g_listeners_came, false) && p_->active) Announce(true);
   return any;
 }
 
@@ -513,6 +529,23 @@ void AtkAdapter::SetActive(bool active) {
   p_->active = active;
   if (AtkObject* frame = p_->ObjectAt(0)) {
     atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active);
+  }
+  Announce(active);
+}
+
+void AtkAdapter::Announce(bool active) {
+  Publisher& p = *p_;
+  AtkObject* frame = p.ObjectAt(0);
+  if (!frame) return;
+  // The window's activation, then the control that has the focus in it: what a reader says
+  // when the user comes back to the window (a focus that arrives later is told by Update).
+  g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
+  if (!active || p.focused == 0) return;
+  if (auto it = p.objects.find(p.focused); it != p.objects.end()) {
+    atk_object_notify_state_change(it->second, ATK_STATE_FOCUSED, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    atk_focus_tracker_notify(it->second);
+    G_GNUC_END_IGNORE_DEPRECATIONS
   }
 }
 

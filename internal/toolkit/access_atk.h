@@ -71,6 +71,8 @@ class AtkAdapter {
 
  private:
   explicit AtkAdapter(std::unique_ptr<atk_detail::Publisher> p);
+  // Tells a reader the window is (no longer) active, and where its focus is.
+  void Announce(bool active);
   std::unique_ptr<atk_detail::Publisher> p_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +33,16 @@ class AreaCollector : public OpVisitor {
         if (levels.size() > 1) levels.pop_back();
         break;
       case Ops::Kind::kArea: {
+        if (op.area == AreaKind::kScope) {
+          scopes->push_back(
+              {static_cast<uint64_t>(reinterpret_cast<uintptr_t>(op.tag)), op.focusable, scope});
+          scope = static_cast<int>(scopes->size()) - 1;
+          break;
+        }
+        if (op.area == AreaKind::kScopeEnd) {
+          if (scope >= 0) scope = (*scopes)[size_t(scope)].parent;
+          break;
+        }
         Level& l = levels.back();
         const RectF whole = Bounds(tf, op.rect);
         const RectF r = Intersect(l.clip, whole);
@@ -40,7 +51,7 @@ class AreaCollector : public OpVisitor {
         if ((r.Dx() > 0 && r.Dy() > 0) || reachable) {
           const RectF rel{{whole.min.x - l.origin.x, whole.min.y - l.origin.y},
                           {whole.max.x - l.origin.x, whole.max.y - l.origin.y}};
-          areas->push_back({r, op.tag, op.area, op.focusable, op.cancel, l.scroller, rel});
+          areas->push_back({r, op.tag, op.area, op.focusable, op.cancel, l.scroller, rel, scope});
         }
         if (op.area == AreaKind::kScroll) {
           l.scroller = op.tag;
@@ -66,6 +77,8 @@ class AreaCollector : public OpVisitor {
   std::vector<Level> levels{Level{RectF{{-kHuge, -kHuge}, {kHuge, kHuge}}, nullptr, {}}};
   std::vector<Input::AreaEntry>* areas = nullptr;
   std::vector<Input::CursorEntry>* cursors = nullptr;
+  std::vector<Input::ScopeEntry>* scopes = nullptr;
+  int scope = -1;
 };
 
 std::mutex g_routers_mu;
@@ -179,12 +192,7 @@ bool Input::Pointer(const PointerEvent& e) {
 bool Input::Key(const KeyEvent& e) {
   switch (e.key) {
     case KeyEvent::Key::kTab: {
-      std::vector<const void*> order;
-      for (const AreaEntry& a : areas_) {
-        if (a.focusable && std::find(order.begin(), order.end(), a.tag) == order.end()) {
-          order.push_back(a.tag);
-        }
-      }
+      const std::vector<const void*> order = FocusOrder();
       if (order.empty()) return false;
       auto it = std::find(order.begin(), order.end(), focused_);
       const int n = static_cast<int>(order.size());
@@ -265,21 +273,113 @@ bool Input::ScrollBy(const void* scroller, float px, bool replace) {
   return true;
 }
 
+std::vector<const void*> Input::FocusOrder() const {
+  std::vector<const void*> order;
+  for (const AreaEntry& a : areas_) {
+    if (a.focusable && std::find(order.begin(), order.end(), a.tag) == order.end()) {
+      order.push_back(a.tag);
+    }
+  }
+  return order;
+}
+
+bool Input::Laid(const void* tag) const {
+  return tag != nullptr && std::any_of(areas_.begin(), areas_.end(),
+                                       [tag](const AreaEntry& a) { return a.tag == tag; });
+}
+
+int Input::TopScope() const {
+  int top = -1;
+  for (size_t i = 0; i < scopes_.size(); ++i) {
+    if (scopes_[i].modal) top = static_cast<int>(i);
+  }
+  if (top >= 0) return top;
+  for (size_t i = 0; i < scopes_.size(); ++i) {
+    if (scopes_[i].parent < 0) top = static_cast<int>(i);
+  }
+  return top;
+}
+
+const void* Input::FirstIn(int scope) const {
+  for (const AreaEntry& a : areas_) {
+    if (!a.focusable) continue;
+    for (int s = a.scope; scope >= 0 && s >= 0; s = scopes_[size_t(s)].parent) {
+      if (s == scope) return a.tag;
+    }
+    if (scope < 0) return a.tag;
+  }
+  return nullptr;
+}
+
+bool Input::FocusFirst() {
+  if (!assistive_ || focused_) return false;
+  const void* first = FirstIn(TopScope());
+  if (!first) return false;
+  MoveFocus(first);
+  return true;
+}
+
+bool Input::FollowScopes(const std::vector<const void*>& oldOrder, uint64_t oldTop) {
+  const void* was = focused_;
+  const bool inUse = assistive_ || was != nullptr;
+  const int top = TopScope();
+  top_ = top >= 0 ? scopes_[size_t(top)].id : 0;
+  auto present = [this](uint64_t id) {
+    return std::any_of(scopes_.begin(), scopes_.end(),
+                       [id](const ScopeEntry& s) { return s.id == id; });
+  };
+  const void* next = was;
+  if (top_ != oldTop) {
+    next = nullptr;
+    // Dialogs that closed give the focus back to what opened them.
+    while (!openers_.empty() && !present(openers_.back().first)) {
+      if (!next && Laid(openers_.back().second)) next = openers_.back().second;
+      openers_.pop_back();
+    }
+    if (top >= 0 && scopes_[size_t(top)].modal &&
+        (openers_.empty() || openers_.back().first != top_)) {
+      openers_.emplace_back(top_, was);
+      next = nullptr;
+    }
+    if (!next && inUse) next = FirstIn(top);
+  } else if (was && !Laid(was)) {
+    // The focused area went away: the next one after it that is still here, else the one
+    // before it, else the top scope's first.
+    next = nullptr;
+    auto it = std::find(oldOrder.begin(), oldOrder.end(), was);
+    if (it != oldOrder.end()) {
+      for (auto j = it + 1; !next && j != oldOrder.end(); ++j) {
+        if (Laid(*j)) next = *j;
+      }
+      for (auto j = it; !next && j != oldOrder.begin();) {
+        --j;
+        if (Laid(*j)) next = *j;
+      }
+    }
+    if (!next) next = FirstIn(top);
+  } else if (!was && assistive_ && oldTop == 0) {
+    next = FirstIn(top);
+  }
+  if (next == was) return false;
+  focused_ = nullptr;
+  if (next) MoveFocus(next);
+  return true;
+}
+
 bool Input::EndFrame(const Ops& ops) {
+  const std::vector<const void*> oldOrder = FocusOrder();
+  const uint64_t oldTop = top_;
   pending_.clear();
   areas_.clear();
   cursors_.clear();
+  scopes_.clear();
   AreaCollector c;
   c.areas = &areas_;
   c.cursors = &cursors_;
+  c.scopes = &scopes_;
   Walk(ops, c);
-  bool lost_focus = false;
-  if (focused_ && std::none_of(areas_.begin(), areas_.end(),
-                               [this](const AreaEntry& a) { return a.tag == focused_; })) {
-    focused_ = nullptr;
-    lost_focus = true;
-  }
-  return UpdateHover() || lost_focus;
+  const bool moved = FollowScopes(oldOrder, oldTop);
+  return UpdateHover() || moved;
 }
 
 int Input::TakeClicks(const void* tag) {

@@ -264,7 +264,17 @@ class SdlWindow : public Window {
     // The X server's own key events, each ahead of SDL's for the same key: the reader hears
     // the key before the controls do (Handle).
     if (std::string_view(driver) == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    atk_->SetActive((SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS) != 0);
+    // The window may be active already: the reader is told so, and of a focused control.
+    input_.SetAssistive(true);
+    Activated((SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS) != 0);
+  }
+
+  // The window gained or lost the desktop's focus while a reader listens: a control takes
+  // the keyboard focus if none has it (told with the next frame), and the reader hears of
+  // the activation.
+  void Activated(bool active) {
+    if (active) needs_frame_ |= input_.FocusFirst();
+    atk_->SetActive(active);
   }
 
   void PushWake() {
@@ -321,7 +331,7 @@ class SdlWindow : public Window {
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (atk_) atk_->SetActive(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            if (atk_) Activated(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:

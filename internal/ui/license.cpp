@@ -86,6 +86,11 @@ int licensePanelHeight(int heightPx, const tk::Context& ctx) {
   return std::max(hgt, ctx.Dp(360));
 }
 
+namespace {
+// Above every screen's (window.cpp numbers them from 1 by phase).
+constexpr uint64_t kLicenseFocusScope = 1000;
+}  // namespace
+
 tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
   const tk::Point size{std::max(ctx.constraints.max.x, 0), std::max(ctx.constraints.max.y, 0)};
   tk::Context sc = ctx;
@@ -112,7 +117,11 @@ tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
     bc.constraints = tk::Constraints::Exact(panel.dims.size);
     tk::BlockPointer(bc, panel.dims.size);
   }
+  // A dialog of its own to the keyboard: it takes the focus while it is open and gives it back
+  // to what opened it.
+  ctx.ops->BeginFocusScope(kLicenseFocusScope, true);
   ctx.ops->Replay(panel.macro, at);
+  ctx.ops->EndFocusScope();
   return {size, 0};
 }
 

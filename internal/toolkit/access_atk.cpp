@@ -689,8 +689,8 @@ void AtkAdapter::Update(const Ops& ops, Point size) {
         // events have all been sent, so a second one now would speak the last text twice.
         if (!live.empty()) {
           const std::string_view l = live;
-          const bool ended = l.ends_with('.') || l.ends_with('!') || l.ends_with('?') ||
-                             l.ends_with("\u2026");
+          const bool ended =
+              l.ends_with('.') || l.ends_with('!') || l.ends_with('?') || l.ends_with("\u2026");
           live += ended ? " " : ". ";
         }
         live += e.text;

@@ -105,7 +105,7 @@ Input* Input::Find(uint64_t id) {
 
 const Input::AreaEntry* Input::TopArea(PointF p) const {
   for (auto it = areas_.rbegin(); it != areas_.rend(); ++it) {
-    if (Inside(it->rect, p)) return &*it;
+    if (it->kind != AreaKind::kFocus && Inside(it->rect, p)) return &*it;
   }
   return nullptr;
 }
@@ -219,9 +219,92 @@ bool Input::Key(const KeyEvent& e) {
         }
       }
       return false;
+    case KeyEvent::Key::kUp:
+    case KeyEvent::Key::kDown:
+    case KeyEvent::Key::kPageUp:
+    case KeyEvent::Key::kPageDown:
+    case KeyEvent::Key::kHome:
+    case KeyEvent::Key::kEnd:
+      return ScrollKey(e.key);
     default:
       return false;
   }
+}
+
+bool Input::ScrollKey(KeyEvent::Key k) {
+  using K = KeyEvent::Key;
+  const AreaEntry* focus = nullptr;
+  for (const AreaEntry& a : areas_) {
+    if (focused_ && a.tag == focused_ && a.scroller) {
+      focus = &a;
+      break;
+    }
+  }
+  const AreaEntry* scroller = nullptr;
+  for (auto it = areas_.rbegin(); it != areas_.rend(); ++it) {
+    if (it->kind == AreaKind::kScroll && (focus ? it->tag == focus->scroller : true)) {
+      scroller = &*it;
+      break;
+    }
+  }
+  if (!scroller) return false;
+  const float view = scroller->rect.Dy();
+  if (!focus) {
+    const float line = std::max(view / 10, 1.0f);
+    switch (k) {
+      case K::kUp:
+        return ScrollBy(scroller->tag, -line);
+      case K::kDown:
+        return ScrollBy(scroller->tag, line);
+      case K::kPageUp:
+        return ScrollBy(scroller->tag, -view);
+      case K::kPageDown:
+        return ScrollBy(scroller->tag, view);
+      case K::kHome:
+        return ScrollBy(scroller->tag, -1e9f);
+      default:
+        return ScrollBy(scroller->tag, 1e9f);
+    }
+  }
+  // The focus walks the scroll area's focusable areas in order.
+  std::vector<const AreaEntry*> stops;
+  for (const AreaEntry& a : areas_) {
+    if (a.focusable && a.scroller == focus->scroller &&
+        std::none_of(stops.begin(), stops.end(),
+                     [&](const AreaEntry* s) { return s->tag == a.tag; })) {
+      stops.push_back(&a);
+    }
+  }
+  size_t i = 0;
+  while (i < stops.size() && stops[i]->tag != focused_) ++i;
+  if (i == stops.size()) return false;
+  size_t to = i;
+  const float top = focus->inScroller.min.y;
+  switch (k) {
+    case K::kUp:
+      to = i > 0 ? i - 1 : i;
+      break;
+    case K::kDown:
+      to = i + 1 < stops.size() ? i + 1 : i;
+      break;
+    case K::kPageUp:
+      while (to > 0 && stops[to - 1]->inScroller.min.y > top - view) --to;
+      if (to == i && to > 0) --to;
+      break;
+    case K::kPageDown:
+      while (to + 1 < stops.size() && stops[to + 1]->inScroller.min.y < top + view) ++to;
+      if (to == i && to + 1 < stops.size()) ++to;
+      break;
+    case K::kHome:
+      to = 0;
+      break;
+    default:
+      to = stops.size() - 1;
+      break;
+  }
+  if (to == i) return false;
+  MoveFocus(stops[to]->tag);
+  return true;
 }
 
 void Input::MoveFocus(const void* tag) {

@@ -16,6 +16,10 @@
 //   a scroll area counts even while scrolled out of sight, and focus moved to it by Tab asks
 //   that scroll area to bring it into view (TakeReveal).
 // - Escape clicks the topmost area laid out as a cancel area (a dialog's close button).
+// - Up and Down move the focus to the previous or next focusable area of the scroll area
+//   that holds it, Page Up and Page Down by a view's height, Home and End to its first and
+//   last; with no focus in a scroll area they scroll the topmost one (a line, a view, or to
+//   its ends). Keyboard-only areas (AreaKind::kFocus) take focus but never the pointer.
 // - Focus scopes (Ops::BeginFocusScope): the top scope is the last modal one (a dialog), or
 //   else the last outermost one (the screen). While the focus is in use (a keyboard user's
 //   focus is somewhere, or a screen reader listens: SetAssistive), focus follows the scopes
@@ -49,7 +53,19 @@ struct PointerEvent {
 };
 
 struct KeyEvent {
-  enum class Key { kTab, kEnter, kSpace, kEscape, kOther };
+  enum class Key {
+    kTab,
+    kEnter,
+    kSpace,
+    kEscape,
+    kUp,
+    kDown,
+    kPageUp,
+    kPageDown,
+    kHome,
+    kEnd,
+    kOther
+  };
   Key key = Key::kOther;
   bool shift = false;
 };
@@ -132,6 +148,7 @@ class Input {
   const AreaEntry* TopScrollArea(PointF p) const;
   bool IsScrollArea(const void* tag) const;
   bool UpdateHover();
+  bool ScrollKey(KeyEvent::Key k);
   std::vector<const void*> FocusOrder() const;
   bool Laid(const void* tag) const;
   // The top scope's index in scopes_, or -1 when the frame has none.

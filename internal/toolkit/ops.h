@@ -54,8 +54,9 @@ enum class Cursor { kDefault, kHand };
 
 // What an input area takes: clicks (press+release, hover, focus), scrolling (wheel, drag),
 // or nothing (it only shields the areas beneath from the pointer).
-// kScope and kScopeEnd bracket a focus scope (Ops::FocusScope): no rectangle, no pointer.
-enum class AreaKind { kClick, kScroll, kBlock, kScope, kScopeEnd };
+// kFocus: a stop for the keyboard's focus that the pointer passes through (a text to read).
+// kScope and kScopeEnd bracket a focus scope (Ops::BeginFocusScope): no rectangle, no pointer.
+enum class AreaKind { kClick, kScroll, kBlock, kFocus, kScope, kScopeEnd };
 
 // A path of line segments, circular arcs and Bézier curves, built in pixels.
 class Path {

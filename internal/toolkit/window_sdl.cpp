@@ -391,6 +391,24 @@ class SdlWindow : public Window {
           case SDLK_ESCAPE:
             k.key = KeyEvent::Key::kEscape;
             break;
+          case SDLK_UP:
+            k.key = KeyEvent::Key::kUp;
+            break;
+          case SDLK_DOWN:
+            k.key = KeyEvent::Key::kDown;
+            break;
+          case SDLK_PAGEUP:
+            k.key = KeyEvent::Key::kPageUp;
+            break;
+          case SDLK_PAGEDOWN:
+            k.key = KeyEvent::Key::kPageDown;
+            break;
+          case SDLK_HOME:
+            k.key = KeyEvent::Key::kHome;
+            break;
+          case SDLK_END:
+            k.key = KeyEvent::Key::kEnd;
+            break;
           default:
             return false;
         }

@@ -256,6 +256,24 @@ class Win32Window : public Window {
           case VK_ESCAPE:
             k.key = KeyEvent::Key::kEscape;
             break;
+          case VK_UP:
+            k.key = KeyEvent::Key::kUp;
+            break;
+          case VK_DOWN:
+            k.key = KeyEvent::Key::kDown;
+            break;
+          case VK_PRIOR:
+            k.key = KeyEvent::Key::kPageUp;
+            break;
+          case VK_NEXT:
+            k.key = KeyEvent::Key::kPageDown;
+            break;
+          case VK_HOME:
+            k.key = KeyEvent::Key::kHome;
+            break;
+          case VK_END:
+            k.key = KeyEvent::Key::kEnd;
+            break;
           default:
             return DefWindowProcW(h, m, w, l);
         }

@@ -167,7 +167,8 @@ tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
   };
   auto cross = [&](tk::Context& c) {
     return h.licenseX.Layout(c, [](tk::Context& x) {
-      tk::Describe(x, tk::Describing(tk::Role::kButton, "Close"));
+      // Its own name: beside the footer's "Close", two buttons of one name sound like one.
+      tk::Describe(x, tk::Describing(tk::Role::kButton, "Close dialog"));
       return licenseCloseHit(x);
     });
   };
@@ -186,15 +187,26 @@ tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
 tk::Dimensions licenseBody(const Theme& th, Host& h, tk::Context& ctx) {
   const auto sections = licenseSections();
   const int n = int(sections.size());
+  if (h.licenseItems.size() != sections.size()) h.licenseItems.resize(sections.size());
   auto element = [&](tk::Context& c, int i) {
     const licenseSection& s = sections[size_t(i)];
     const float below = i == n - 1 ? 0 : 14;
-    return tk::Inset{0, below, 0, 6}.Layout(c, [&](tk::Context& in) {
-      return tk::Column().Layout(in, {
-                                         tk::Rigid(lbl(th, 13, 700, ink, s.Title)),
-                                         tk::Rigid(tk::GapH(6)),
-                                         tk::Rigid(lbl(th, 13, 400, inkMuted, s.Body)),
-                                     });
+    // While a screen reader listens each section is a stop for the keyboard that the pointer
+    // passes through (the list still scrolls by drag and wheel); its focus is the list
+    // element's, read in full. The text runs to the list's clipped edges: no ring.
+    tk::Clickable& stop = h.licenseItems[size_t(i)];
+    stop.pointer = false;
+    stop.ring = false;
+    stop.role = tk::Role::kNone;
+    stop.keyboard = c.ops->semantics();
+    return stop.Layout(c, [&](tk::Context& sc) {
+      return tk::Inset{0, below, 0, 6}.Layout(sc, [&](tk::Context& in) {
+        return tk::Column().Layout(in, {
+                                           tk::Rigid(lbl(th, 13, 700, ink, s.Title)),
+                                           tk::Rigid(tk::GapH(6)),
+                                           tk::Rigid(lbl(th, 13, 400, inkMuted, s.Body)),
+                                       });
+      });
     });
   };
   return tk::Inset{16, 20, 18, 12}.Layout(

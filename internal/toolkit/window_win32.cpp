@@ -241,6 +241,11 @@ class Win32Window : public Window {
         if (input_.Pointer(e)) Request();
         return 0;
       }
+      case WM_ACTIVATE:
+        // Back in the window while a reader listens: a control takes the focus if none has
+        // it. The system tells the reader of the activation; it then asks for the focus.
+        if (access_ && LOWORD(w) != WA_INACTIVE && input_.FocusFirst()) Request();
+        return DefWindowProcW(h, m, w, l);
       case WM_KEYDOWN: {
         KeyEvent k;
         switch (w) {
@@ -325,6 +330,10 @@ class Win32Window : public Window {
       ops_.SetSemantics(true);
       need_ = true;
       if (!painting_) Paint();
+      // A reader listens: a control has the focus from now on (told with the next frame,
+      // after the first tree, which raises nothing).
+      input_.SetAssistive(true);
+      if (GetForegroundWindow() == hwnd_ && input_.FocusFirst()) Request();
     }
     return access_->GetObject(w, l, out);
   }

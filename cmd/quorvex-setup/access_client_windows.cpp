@@ -334,7 +334,13 @@ int Msaa(const wchar_t* go) {
     }
   }
   if (!WaitTree(
-          root, 60, [&](const Walk& w) { return w.Find(ROLE_SYSTEM_PROGRESSBAR, ""); }, &text)) {
+          root, 60,
+          [&](const Walk& w) {
+            // The install screen's bar: the Node.js screen shows one of its own while Node.js
+            // installs, and is gone before it could be read.
+            return w.Find(ROLE_SYSTEM_PANE, "Install MCP") && w.Find(ROLE_SYSTEM_PROGRESSBAR, "");
+          },
+          &text)) {
     Fail("no progress bar after Install MCP:\n" + text);
   }
   {
@@ -360,7 +366,7 @@ int Msaa(const wchar_t* go) {
     std::printf("== done\n%s", w.Text().c_str());
     w.Need(ROLE_SYSTEM_STATICTEXT, "MCP was added to");
   }
-  for (DWORD e : {EVENT_OBJECT_SHOW, EVENT_OBJECT_VALUECHANGE, kLiveRegionChanged}) {
+  for (DWORD e : {DWORD(EVENT_OBJECT_SHOW), DWORD(EVENT_OBJECT_VALUECHANGE), kLiveRegionChanged}) {
     if (!Raised(e)) Fail("no event " + std::to_string(e) + " during the install");
   }
   // A reader listens: each new screen takes the focus on its first control, and says so.

@@ -137,7 +137,7 @@ std::string HelpText(bool windowsForms, const std::string& logDir) {
          "\n"
          "Exit status of --quiet:\n"
          "  0  every chosen app configured\n"
-         "  1  some app failed or is not installed (each is named)\n"
+         "  1  some app failed, or one named in --apps is not installed (each is named)\n"
          "  2  usage error, or the licence not accepted\n"
          "  3  Node.js 20+ missing and not installed\n"
          "  4  no app to configure\n"

@@ -56,19 +56,20 @@ void report(std::string_view line) {
   QuietReport rep(report);
   wf.onStart(rep);
 
-  // As the window offers them: found apps only, in catalogue order; a requested app that is
-  // not installed is named and counts as a failure.
+  // As the window offers them: found apps only, in catalogue order. An app that is not
+  // installed is named; it counts as a failure only when --apps asked for it, since without
+  // --apps the run means every app found, as the first screen ticks them.
   ui::Selection sel;
   bool missing = false;
   for (const ui::Option& o : rep.options()) {
-    bool wanted = cl.apps.empty();
-    for (const std::string& id : cl.apps) wanted = wanted || id == o.ID;
-    if (!wanted) continue;
+    bool named = false;
+    for (const std::string& id : cl.apps) named = named || id == o.ID;
+    if (!named && !cl.apps.empty()) continue;
     if (o.Found) {
       sel.IDs.push_back(o.ID);
       continue;
     }
-    missing = true;
+    missing = missing || named;
     const std::string text = o.Name + ": not installed" +
                              (o.DownloadURL.empty() ? "" : " (download: " + o.DownloadURL + ")");
     runlog::Line(text);

@@ -131,6 +131,49 @@ TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
   EXPECT_FALSE(Has(log, kEnvSecret)) << log;
 }
 
+// Without --apps a missing app is named for the administrator, but the run means every app
+// found: only an app asked for by name fails the run by being absent.
+TEST_F(Quiet, AMissingAppFailsTheRunOnlyWhenNamed) {
+  std::filesystem::remove(U8(Local("Programs/Microsoft VS Code/Code.exe")));
+  const struct {
+    Lines args;
+    int code;
+  } cases[] = {
+      {{"--quiet", "--accept-license"}, 0},
+      {{"--quiet", "--accept-license", "--apps=cursor"}, 0},
+      {{"--quiet", "--accept-license", "--apps=cursor,vscode"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Ran r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_TRUE(Has(r.out, "Cursor: configured")) << r.out;
+    EXPECT_EQ(Has(r.out, "VS Code: not installed"), c.args.size() == 2 || c.code == 1) << r.out;
+    EXPECT_FALSE(Exists(vscodePath()));
+  }
+}
+
+// Every status line of the output is a step, said once: the status the window sets again
+// around each app is not repeated, while an app's own steps are said in each app's turn.
+TEST_F(Quiet, EachStepIsPrintedOnce) {
+  Ran r = Run({"--quiet", "--accept-license"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Writing configuration files\u2026"), 1) << r.out;
+  EXPECT_EQ(count("Writing Cursor MCP config\u2026"), 1) << r.out;
+  EXPECT_EQ(count("Asking selected apps to quit\u2026"), 1) << r.out;
+  EXPECT_EQ(count("Adding the Quorvex marketplace\u2026"), 2) << "ChatGPT's and Claude's\n"
+                                                              << r.out;
+  const size_t writing = r.out.find("Writing configuration files\u2026");
+  const size_t cursor = r.out.find("Writing Cursor MCP config\u2026");
+  const size_t done = r.out.find("Cursor: configured");
+  EXPECT_TRUE(writing < cursor && cursor < done) << r.out;
+}
+
 TEST_F(Quiet, InvalidJSONFailsThatAppAloneAndLeavesItsFile) {
   const std::string broken = "{\"servers\": {\"x\": [1, 2,, 3]}}\n";
   testutil::WriteFile(vscodePath(), broken);

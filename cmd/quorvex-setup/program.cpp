@@ -49,7 +49,8 @@ void report(std::string_view line) {
     quit(kExitUsage);
   }
 
-  Ops ops = RealOps();
+  // Nobody watches the apps close: the run waits only for apps it asked, until they are gone.
+  Ops ops = RealOps(agents::CloseWait::kUntilGone);
   // The pauses only keep a screen in view; there is none.
   ops.Sleep = [](std::chrono::milliseconds) {};
   Workflow wf(std::move(ops));

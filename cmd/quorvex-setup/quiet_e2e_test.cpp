@@ -124,7 +124,9 @@ TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
        Lines{"Quorvex Setup ", "quiet run, licence accepted", "Cursor (cursor): found",
              "write: " + cursorPath(), "bytes before", "write: " + vscodePath(), "created, ",
              "write: " + desktopPath(), "server check: Quorvex MCP 1.4.2 answered with 12 tools",
-             "Cursor: configured", "VS Code: configured", "exit status 0"}) {
+             "Cursor: configured", "VS Code: configured",
+             // No app runs here: nobody was asked to close, so the run did not wait.
+             "asked no window to close: no wait", "exit status 0"}) {
     EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
   }
   EXPECT_FALSE(Has(log, kToken)) << log;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "internal/toolkit/ops.h"
 #include "internal/toolkit/widgets.h"
@@ -20,13 +19,10 @@ namespace tk = toolkit;
 
 namespace {
 
-// Starts f on a detached thread. A thread that cannot start drops the action, as a hook
-// that is absent would.
-void spawn(std::function<void()> f) {
-  try {
-    std::thread(std::move(f)).detach();
-  } catch (const std::system_error&) {
-  }
+// Starts f on a detached thread for work of the window's own; false when no thread could
+// be had.
+bool spawn(const std::function<void()>& f) {
+  return StartHookThread(f, DetachedThread).ok();
 }
 
 // Consumes every pending click of c; true when there was one.
@@ -124,6 +120,22 @@ tk::Dimensions header(const Theme& th, tk::Context& ctx) {
 frameLoop::frameLoop(tk::Window& win, Host& h, const Hooks& hooks, Theme theme)
     : win_(win), h_(h), hooks_(hooks), theme_(std::move(theme)) {}
 
+void frameLoop::begin(const char* name, Phase phase, std::function<void()> f) {
+  const Error err = StartHookThread(f, start_);
+  if (!err) {
+    started_.push_back(name);
+    return;
+  }
+  // A button that did nothing would leave the user waiting for it: they are told, and may
+  // press it again.
+  const std::string text = "This could not be started (" + err.text() + "). Try again.";
+  if (phase == phaseSelect) {
+    h_.Warn(text);
+  } else {
+    h_.SetHint(text, text);
+  }
+}
+
 frameLoop::copied frameLoop::copyState() {
   std::lock_guard lock(h_.mu);
   return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen};
@@ -159,15 +171,16 @@ void frameLoop::handleClicks(copied& s) {
     } else if (!h.terms.value) {
       h.Warn("Accept the License Agreement to continue");
     } else if (k.OnInstall) {
-      spawn([f = k.OnInstall, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
+      begin("install", s.phase,
+            [f = k.OnInstall, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
     }
   }
   if (s.phase == phaseNode) {
-    if (retry && k.OnNodeRetry) spawn([f = k.OnNodeRetry, &h] { f(h); });
-    if (site && k.OnNodeSite) spawn([f = k.OnNodeSite, &h] { f(h); });
+    if (retry && k.OnNodeRetry) begin("node retry", s.phase, [f = k.OnNodeRetry, &h] { f(h); });
+    if (site && k.OnNodeSite) begin("node site", s.phase, [f = k.OnNodeSite, &h] { f(h); });
   }
   if (openLog && k.OnOpenLog && !s.licenseOpen && (s.phase == phaseError || s.phase == phaseNode)) {
-    spawn([f = k.OnOpenLog, &h] { f(h); });
+    begin("open log", s.phase, [f = k.OnOpenLog, &h] { f(h); });
   }
   if (cancel && selectLive) win_.Close();
   if (close && s.phase == phaseError) win_.Close();
@@ -182,7 +195,7 @@ void frameLoop::handleClicks(copied& s) {
     }
     win_.Close();
   }
-  if (rescan && selectLive && k.OnRescan) spawn([f = k.OnRescan, &h] { f(h); });
+  if (rescan && selectLive && k.OnRescan) begin("rescan", s.phase, [f = k.OnRescan, &h] { f(h); });
   if (copy && !s.licenseOpen) {
     std::string details;
     {
@@ -206,8 +219,10 @@ void frameLoop::handleClicks(copied& s) {
         opens.push_back(r->opt.ID);
     }
   }
-  for (auto& url : downloads) spawn([f = k.OnDownload, url = std::move(url), &h] { f(url, h); });
-  for (auto& id : opens) spawn([f = k.OnOpenApp, id = std::move(id), &h] { f(id, h); });
+  for (auto& url : downloads)
+    begin("download", s.phase, [f = k.OnDownload, url = std::move(url), &h] { f(url, h); });
+  for (auto& id : opens)
+    begin("open app", s.phase, [f = k.OnOpenApp, id = std::move(id), &h] { f(id, h); });
 }
 
 void frameLoop::draw(const copied& s, tk::Context& ctx) {
@@ -297,7 +312,9 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
     theme = std::async(std::launch::deferred, newTheme);
   }
   spawn(loadImages);
-  if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
+  // Without its detection the wizard would wait on the busy screen for ever.
+  if (hooks.OnStart && !spawn([f = hooks.OnStart, h] { f(*h); }))
+    h->Fail(Error("The search for installed apps could not be started. Close and try again."));
   Error err = loop(*w, *h, hooks, std::move(theme));
   osExit(err ? 1 : 0);
 }

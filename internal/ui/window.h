@@ -9,10 +9,13 @@
 #pragma once
 
 #include <future>
+#include <string>
+#include <vector>
 
 #include "internal/base/error.h"
 #include "internal/toolkit/layout.h"
 #include "internal/toolkit/window.h"
+#include "internal/ui/hook_thread.h"
 #include "internal/ui/host.h"
 #include "internal/ui/theme.h"
 
@@ -51,6 +54,12 @@ class frameLoop {
   void operator()(toolkit::Context& ctx);
   const Theme& theme() const { return theme_; }
 
+  // The hooks whose threads this loop started, by name ("install", "rescan", ...), in order;
+  // a hook whose thread could not be started is shown on screen instead. Window thread only.
+  const std::vector<std::string>& started() const { return started_; }
+  // How hook threads are started (DetachedThread unless a test puts another in).
+  void setThreadStarter(ThreadStarter start) { start_ = std::move(start); }
+
  private:
   struct copied {
     Phase phase;
@@ -60,11 +69,16 @@ class frameLoop {
   copied copyState();
   void handleClicks(copied& s);
   void draw(const copied& s, toolkit::Context& ctx);
+  // Runs f on a thread of its own for the hook name; a thread that cannot be had is said
+  // where the screen of phase shows it.
+  void begin(const char* name, Phase phase, std::function<void()> f);
 
   toolkit::Window& win_;
   Host& h_;
   const Hooks& hooks_;
   Theme theme_;
+  ThreadStarter start_ = DetachedThread;
+  std::vector<std::string> started_;
 };
 
 // The logo, the product name and its one-line description, 22 dp above the rule.

@@ -21,7 +21,8 @@ constexpr std::string_view kIndent = "             ";  // under the time of day
 constexpr size_t kLineCut = 300;
 
 struct State {
-  std::mutex mu;
+  // Timed, so that the process's end can give up on a writer stuck in the file system.
+  std::timed_mutex mu;
   std::unique_ptr<LogFile> file;  // null: no log
   std::string path;
 };
@@ -179,6 +180,14 @@ void Line(std::string_view text) {
   State& s = state();
   std::lock_guard lock(s.mu);
   if (s.file) write(s, format(text));
+}
+
+bool LineWithin(std::string_view text, std::chrono::milliseconds wait) {
+  State& s = state();
+  std::unique_lock lock(s.mu, std::defer_lock);
+  if (!lock.try_lock_for(wait)) return false;
+  if (s.file) write(s, format(text));
+  return true;
 }
 
 void Command(std::string_view program, const std::vector<std::string>& args, const Error& result,

@@ -136,6 +136,11 @@ void frameLoop::begin(const char* name, Phase phase, std::function<void()> f) {
   }
 }
 
+void frameLoop::close(std::string_view button) {
+  if (onClose_) onClose_(button);
+  win_.Close();
+}
+
 frameLoop::copied frameLoop::copyState() {
   std::lock_guard lock(h_.mu);
   return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen};
@@ -182,9 +187,10 @@ void frameLoop::handleClicks(copied& s) {
   if (openLog && k.OnOpenLog && !s.licenseOpen && (s.phase == phaseError || s.phase == phaseNode)) {
     begin("open log", s.phase, [f = k.OnOpenLog, &h] { f(h); });
   }
-  if (cancel && selectLive) win_.Close();
-  if (close && s.phase == phaseError) win_.Close();
+  if (cancel && selectLive) this->close("Cancel");
+  if (close && s.phase == phaseError) this->close("Close");
   if (finish && s.phase == phaseDone) {
+    if (onClose_) onClose_("Finish");
     if (k.OnFinish) {
       Selection reopen;
       {
@@ -299,7 +305,6 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
   auto* h = new Host();
   h->logFile = logFile;
   tk::Window* w = win.value.release();
-  h->SetWindow(new windowInvalidator(w));
   // The fonts and the images are prepared beside the window's own preparation of its first
   // frame (its drawing surface), which the first frame waits for anyway; the fonts first, as
   // the longer. Not earlier, beside the window's opening: that keeps a core and the X server
@@ -312,10 +317,26 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
     theme = std::async(std::launch::deferred, newTheme);
   }
   spawn(loadImages);
+  runAndExit(*w, *h, hooks, std::move(theme));
+}
+
+void runAndExit(tk::Window& win, Host& h, const Hooks& hooks, std::future<Theme> theme) {
+  h.SetWindow(new windowInvalidator(&win));
   // Without its detection the wizard would wait on the busy screen for ever.
-  if (hooks.OnStart && !spawn([f = hooks.OnStart, h] { f(*h); }))
-    h->Fail(Error("The search for installed apps could not be started. Close and try again."));
-  Error err = loop(*w, *h, hooks, std::move(theme));
+  if (hooks.OnStart && !spawn([f = hooks.OnStart, &h] { f(h); }))
+    h.Fail(Error("The search for installed apps could not be started. Close and try again."));
+  // Never destroyed, like the Host: its theme's fonts need not be released on the way out.
+  frameLoop* frame = nullptr;
+  const Error err = win.Run([&](tk::Context& ctx) {
+    if (frame == nullptr) {
+      frame = new frameLoop(win, h, hooks, theme.get());
+      frame->setOnClose([](std::string_view button) { BeginExit(button); });
+    }
+    (*frame)(ctx);
+  });
+  // After a button's close request, one more step; after the window's own close control,
+  // the first.
+  BeginExit(err ? "the window system failed: " + err.text() : "the window was closed");
   osExit(err ? 1 : 0);
 }
 

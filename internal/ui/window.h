@@ -8,8 +8,10 @@
 // shows its button; clicks that do not count are dropped, never kept for later.
 #pragma once
 
+#include <functional>
 #include <future>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/base/error.h"
@@ -31,6 +33,14 @@ toolkit::WindowOptions windowOptions();
 // the window system reports an error. Returns only when the window cannot be opened, with
 // the reason, before any hook ran. logFile: the run's log, for Host::logFile.
 Error Run(const Hooks& hooks, const std::string& logFile = {});
+
+// Run's part once the window is open: starts OnStart on h, runs the loop on win until the
+// window is gone, then ends the process (exit.h), the end beginning at the button that
+// closed the window or, failing that, when the loop returns. Neither h nor win is ever
+// destroyed: hook threads may still use them. The window may be any toolkit window, so a
+// test can end a process as the wizard does.
+[[noreturn]] void runAndExit(toolkit::Window& win, Host& h, const Hooks& hooks,
+                             std::future<Theme> theme);
 
 // Runs the event loop of win until its destroy event; gives the event's error (none for a
 // plain close). Works with any toolkit window, the headless one included.
@@ -59,6 +69,9 @@ class frameLoop {
   const std::vector<std::string>& started() const { return started_; }
   // How hook threads are started (DetachedThread unless a test puts another in).
   void setThreadStarter(ThreadStarter start) { start_ = std::move(start); }
+  // Called on the window thread when a button is about to close the window, with its name
+  // ("Finish", before OnFinish runs): the window's end begins there.
+  void setOnClose(std::function<void(std::string_view button)> f) { onClose_ = std::move(f); }
 
  private:
   struct copied {
@@ -77,8 +90,12 @@ class frameLoop {
   Host& h_;
   const Hooks& hooks_;
   Theme theme_;
+  // Closes the window for the button.
+  void close(std::string_view button);
+
   ThreadStarter start_ = DetachedThread;
   std::vector<std::string> started_;
+  std::function<void(std::string_view)> onClose_;
 };
 
 // The logo, the product name and its one-line description, 22 dp above the rule.

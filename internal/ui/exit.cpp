@@ -17,8 +17,9 @@ using clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kLogWait{200};
 
 std::once_flag armed;
-std::atomic<int64_t> beganNs{0};  // steady clock at BeginExit; 0 before
-std::atomic<int> status{0};       // the status the end is heading for
+std::atomic<int64_t> beganNs{0};    // steady clock at BeginExit; 0 before
+std::atomic<int> status{0};         // the status the end is heading for
+std::atomic<bool> removing{false};  // osExit has begun removing the temporary files
 
 int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch())
@@ -37,6 +38,9 @@ void watch(clock::time_point deadline) {
   std::this_thread::sleep_until(deadline);
   logStep("not ended within " + std::to_string(kExitBound.count()) +
           " ms: ending the process where it stands");
+  // Stuck before the removal (in the window system, say), the files are removed here; a
+  // removal that is itself what waits is not waited for twice.
+  if (!removing.exchange(true)) tempfiles::RemoveAll();
   endNow(status.load());
 }
 
@@ -67,7 +71,7 @@ void ExitStep(std::string_view step) {
 void osExit(int code) {
   status.store(code);
   logStep("removing temporary files");
-  tempfiles::RemoveAll();
+  if (!removing.exchange(true)) tempfiles::RemoveAll();
   logStep("ending the process with status " + std::to_string(code));
   endNow(code);
 }

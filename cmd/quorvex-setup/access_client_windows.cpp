@@ -331,8 +331,14 @@ int Msaa(const wchar_t* go) {
       Fail("pressing Install MCP failed");
     }
   }
+  // The progress screen's bar: the Node.js screen before it has a bar of its own, which
+  // gives way to the "installed" card while the tree is read again.
   if (!WaitTree(
-          root, 60, [&](const Walk& w) { return w.Find(ROLE_SYSTEM_PROGRESSBAR, ""); }, &text)) {
+          root, 60,
+          [&](const Walk& w) {
+            return w.Find(ROLE_SYSTEM_PANE, "Install MCP") && w.Find(ROLE_SYSTEM_PROGRESSBAR, "");
+          },
+          &text)) {
     Fail("no progress bar after Install MCP:\n" + text);
   }
   {

@@ -136,7 +136,7 @@ void frameLoop::begin(const char* name, Phase phase, std::function<void()> f) {
   }
 }
 
-void frameLoop::close(std::string_view button) {
+void frameLoop::closeFor(std::string_view button) {
   if (onClose_) onClose_(button);
   win_.Close();
 }
@@ -187,8 +187,8 @@ void frameLoop::handleClicks(copied& s) {
   if (openLog && k.OnOpenLog && !s.licenseOpen && (s.phase == phaseError || s.phase == phaseNode)) {
     begin("open log", s.phase, [f = k.OnOpenLog, &h] { f(h); });
   }
-  if (cancel && selectLive) this->close("Cancel");
-  if (close && s.phase == phaseError) this->close("Close");
+  if (cancel && selectLive) closeFor("Cancel");
+  if (close && s.phase == phaseError) closeFor("Close");
   if (finish && s.phase == phaseDone) {
     if (onClose_) onClose_("Finish");
     if (k.OnFinish) {

@@ -91,7 +91,7 @@ class frameLoop {
   const Hooks& hooks_;
   Theme theme_;
   // Closes the window for the button.
-  void close(std::string_view button);
+  void closeFor(std::string_view button);
 
   ThreadStarter start_ = DetachedThread;
   std::vector<std::string> started_;

@@ -133,13 +133,15 @@ TEST(FinishChild, EndsTheProcess) {
   hooks->OnStart = [](ui::Host& host) {
     host.Ready({ui::Option{"cursor", "Cursor", "", true, true}});
     host.StartInstall({"cursor"});
-    host.Done({"cursor"});
+    // The tool runs before Finish is shown, so Finish comes while it runs.
     run::Cmd tool = run::Command("node", {"--version"});
     const Error started = tool.Start();
     runlog::Line(started ? "the tool did not start: " + started.text() : "the tool runs");
+    host.Done({"cursor"});
     tool.Wait();
     runlog::Line("the tool ended");
   };
+
   if (mode == "hung") {
     hooks->OnFinish = [](const ui::Selection&, ui::Host&) {
       for (;;) std::this_thread::sleep_for(1h);

@@ -58,8 +58,9 @@ void report(std::string_view line) {
   wf.onStart(rep);
 
   // As the window offers them: found apps only, in catalogue order. An app that is not
-  // installed is named; it counts as a failure only when --apps asked for it, since without
-  // --apps the run means every app found, as the first screen ticks them.
+  // installed is named (without --apps, one the window lists while missing); it counts as a
+  // failure only when --apps asked for it, since without --apps the run means every app
+  // found, as the first screen ticks them.
   ui::Selection sel;
   bool missing = false;
   for (const ui::Option& o : rep.options()) {
@@ -70,6 +71,8 @@ void report(std::string_view line) {
       sel.IDs.push_back(o.ID);
       continue;
     }
+    // The window does not list such an app while it is missing; only a request names it.
+    if (cl.apps.empty() && !o.ListedWhenMissing) continue;
     missing = missing || named;
     const std::string text = o.Name + ": not installed" +
                              (o.DownloadURL.empty() ? "" : " (download: " + o.DownloadURL + ")");

@@ -1,5 +1,6 @@
 #include "internal/agents/actions.h"
 #include "internal/agents/agents.h"
+#include "internal/agents/apps.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
 
@@ -42,7 +43,15 @@ Spec vscodeSpec() {
 }  // namespace
 
 std::vector<Spec> All() {
-  return {cursorSpec(), codexSpec(), claudeSpec(), vscodeSpec()};
+  std::vector<Spec> all{cursorSpec(), codexSpec(), claudeSpec(), vscodeSpec()};
+  for (const FileApp& app : fileApps()) all.push_back(fileAppSpec(app));
+  return all;
+}
+
+std::vector<std::string> IDs() {
+  std::vector<std::string> ids{"cursor", "codex", "claude", "vscode"};
+  for (const FileApp& app : fileApps()) ids.push_back(app.id);
+  return ids;
 }
 
 }  // namespace quorvex::agents

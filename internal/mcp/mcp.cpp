@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "internal/config/config.h"
+#include "internal/mcp/edit_internal.h"
 #include "internal/mcp/file.h"
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
@@ -49,20 +50,56 @@ Result<json> loadFrom(const std::string& path, const FileContent& file) {
   return res;
 }
 
-// Logs the path and sizes of what it writes, never the content: the files hold tokens.
+// Writes the data and logs the path and sizes, never the content: the files hold tokens.
+Error write(const std::string& path, const FileContent& file, const std::string& data) {
+  Error written = replaceFile(path, data);
+  runlog::FileWritten(path, !file.missing, file.data.size(), data.size(), written);
+  return written;
+}
+
+// VS Code's file in JSONC (comments, trailing commas), which VS Code reads as its own: the
+// entry goes in through the editor and every other byte stays. The servers object is chosen
+// and a servers member that is not an object replaced as in the whole rewrite. The text is
+// read once, for the choice and the edit.
+Error upsertVSCodeInPlace(const std::string& path, const FileContent& file) {
+  std::string_view body = dropBOM(file.data);
+  Syntax syntax;
+  auto [doc, err] = parseDocument(body, &syntax);
+  if (err) return Error::Wrap(path, err);
+  bool legacy = doc.contains("mcpServers") && !doc.contains("servers");
+  std::string key = legacy ? "mcpServers" : "servers";
+  json entry = quorvexEntry("npx", ServerArgs(), legacy ? "" : "stdio");
+  auto [edits, eerr] =
+      doc.contains(key) && !doc[key].is_object()
+          ? planSet(body, doc, syntax, {key}, json{{std::string(kEntryKey), std::move(entry)}})
+          : planSet(body, doc, syntax, {key, std::string(kEntryKey)}, entry);
+  if (eerr) return Error::Wrap(path, eerr);
+  if (edits.empty()) return {};
+  std::string text(file.data.substr(0, file.data.size() - body.size()));
+  text += applyEdits(body, edits);
+  return write(path, file, text);
+}
+
+// The whole rewrite of a strict JSON file (or of one that is not even JSONC, which fails);
+// `jsonc`: a file in JSONC is edited in place instead (VS Code).
 template <typename Change>
-Error upsert(const std::string& path, const std::string& seed, Change change) {
+Error upsert(const std::string& path, const std::string& seed, Change change, bool jsonc = false) {
   try {
     FileContent file = readWhole(path);
     auto [doc, err] =
         file.missing && !seed.empty() ? loadFrom(seed, readWhole(seed)) : loadFrom(path, file);
+    // Only a file that fails as strict JSON can be JSONC; blank text stays the strict error.
+    // For an app that reads JSONC, the fault in a file that is not even that is the one the
+    // JSONC reader finds (a comment is none).
+    if (err && jsonc && !file.err &&
+        dropBOM(file.data).find_first_not_of(" \t\r\n") != std::string_view::npos) {
+      return upsertVSCodeInPlace(path, file);
+    }
     if (err) return err;
     change(doc);
     std::string data = writeJSON(doc);
     data += '\n';
-    Error written = replaceFile(path, data);
-    runlog::FileWritten(path, !file.missing, file.data.size(), data.size(), written);
-    return written;
+    return write(path, file, data);
   } catch (const std::exception& e) {
     return Error(path + ": " + e.what());
   }
@@ -140,7 +177,8 @@ Error UpsertCursor(const std::string& path) {
 }
 
 Error UpsertVSCode(const std::string& path) {
-  return upsert(path, {}, [](json& doc) { upsertVSCodeDoc(doc); });
+  return upsert(
+      path, {}, [](json& doc) { upsertVSCodeDoc(doc); }, true);
 }
 
 Error UpsertClaudeDesktop(const std::string& path, const std::string& command,

@@ -62,5 +62,25 @@ check "one line of error" 1 "$(wc -l <"$dir/err" | tr -d ' ')"
 check "error names the file" "$dir/bad.json: the top level is an array, not an object" "$(cat "$dir/err")"
 check "file untouched" "$(printf '[1,\n2]')" "$(cat "$dir/bad.json")"
 
+"$tool" remove emacs "$dir/a/mcp.json" 2>/dev/null; check "remove: unknown application" 2 $?
+"$tool" remove cursor 2>/dev/null; check "remove: missing file" 2 $?
+"$tool" remove cursor "$dir/none/mcp.json"; check "remove: no file is a success" 0 $?
+[ -e "$dir/none" ]; check "remove: nothing created" 1 $?
+"$tool" remove cursor "$dir/a/mcp.json"; check "remove status" 0 $?
+check "remove leaves the servers object" '{
+  "mcpServers": {}
+}' "$(cat "$dir/a/mcp.json")"
+
+# The apps configured through a file: their entry at their own key path, comments kept.
+printf '// Zed settings\n{\n  "theme": "One Dark",\n}\n' >"$dir/zed.json"
+"$tool" zed "$dir/zed.json"; check "zed status" 0 $?
+check "zed keeps its comment" "// Zed settings" "$(head -n 1 "$dir/zed.json")"
+check "zed context server" '"command": "npx"' "$(grep -o '"command": "npx"' "$dir/zed.json")"
+"$tool" opencode "$dir/oc/opencode.json"; check "opencode status" 0 $?
+check "opencode timeout" '"timeout": 60000' "$(grep -o '"timeout": 60000' "$dir/oc/opencode.json")"
+"$tool" remove zed "$dir/zed.json"; check "zed remove" 0 $?
+check "zed removed" "" "$(grep -o quorvex "$dir/zed.json")"
+"$tool" windsurf 2>/dev/null; check "app without file" 2 $?
+
 [ "$fails" -eq 0 ] && echo "mcpcfg: all checks passed"
 exit "$fails"

@@ -168,6 +168,8 @@ class Host {
   toolkit::Clickable licenseX;
   toolkit::Clickable licenseScrim;
   toolkit::List licenseList;
+  // One keyboard stop per section, so a screen reader reads each as the focus reaches it.
+  std::vector<toolkit::Clickable> licenseItems;
   // Scroll positions of what may not fit the window: the selection card's rows, the
   // content above the Node.js failure and completion screens' buttons, and the progress
   // screen's job cards.

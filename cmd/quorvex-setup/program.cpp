@@ -38,7 +38,7 @@ void report(std::string_view line) {
     for (size_t i = 0; i < cl.apps.size(); ++i) head += (i ? "," : "") + cl.apps[i];
   }
   runlog::Line(head + (cl.acceptLicense ? ", licence accepted" : ""));
-  if (!logErr.empty()) report("No log is kept: " + logErr);
+  if (!logErr.empty()) report("No log and no backups are kept: " + logErr);
   if (const std::string path = runlog::Path(); !path.empty()) report("Log: " + path);
   if (!cl.acceptLicense) {
     const std::string text =

@@ -131,6 +131,36 @@ TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
   EXPECT_FALSE(Has(log, kEnvSecret)) << log;
 }
 
+// The bytes of every file before the run's change, in the log's folder, named in the output
+// and the log; a created file has none; a second run that changes nothing copies nothing.
+TEST_F(Quiet, BacksUpEveryFileItChanges) {
+  Ran r = Run({"--quiet", "--accept-license", "--log=" + logFile()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string said = "Backup of " + cursorPath() + ": ";
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string copy = r.out.substr(at + said.size(), r.out.find('\n', at) - at - said.size());
+  if (!copy.empty() && copy.back() == '\r') copy.pop_back();
+  EXPECT_EQ(ReadFile(copy), kCursorFile);
+  EXPECT_EQ(U8(copy).filename(), "cursor-mcp.json");
+  EXPECT_TRUE(
+      std::filesystem::equivalent(U8(copy).parent_path().parent_path(), U8(Join("logs/backups"))))
+      << copy;
+  EXPECT_TRUE(Has(r.out, vscodePath() + ": created (no backup)")) << r.out;
+  EXPECT_TRUE(Has(r.out, desktopPath() + ": created (no backup)")) << r.out;
+  const std::string log = ReadFile(logFile());
+  EXPECT_TRUE(Has(log, "backup: " + cursorPath())) << log;
+  EXPECT_TRUE(Has(log, "saved as " + copy)) << log;
+  EXPECT_FALSE(Has(log, kToken)) << log;
+
+  const std::string after = ReadFile(cursorPath());
+  r = Run({"--quiet", "--accept-license", "--apps=cursor,vscode", "--log=" + logFile()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_FALSE(Has(r.out, "Backup of ")) << r.out;
+  EXPECT_EQ(ReadFile(cursorPath()), after);
+  EXPECT_TRUE(Has(ReadFile(logFile()), "unchanged: " + cursorPath()));
+}
+
 TEST_F(Quiet, InvalidJSONFailsThatAppAloneAndLeavesItsFile) {
   const std::string broken = "{\"servers\": {\"x\": [1, 2,, 3]}}\n";
   testutil::WriteFile(vscodePath(), broken);

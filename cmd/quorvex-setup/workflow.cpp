@@ -5,6 +5,7 @@
 #include "cmd/quorvex-setup/quiet_report.h"
 #include "internal/agents/settings.h"
 #include "internal/base/utf.h"
+#include "internal/runlog/backup.h"
 #include "internal/runlog/runlog.h"
 
 namespace quorvex::workflow {
@@ -203,7 +204,11 @@ void Workflow::installAgents(const std::vector<std::string>& ids, R& h) {
     const int start = 15 + (80 * k) / n;
     const int end = 15 + (80 * (k + 1)) / n;
     h.SetProgress(start, kWriting);
-    Error err = s.Install([&h, start](const std::string& line) { h.SetProgress(start, line); });
+    Error err;
+    {
+      runlog::ForApp app(s.ID);
+      err = s.Install([&h, start](const std::string& line) { h.SetProgress(start, line); });
+    }
     h.SetProgress(end, kWriting);
     if (err) {
       runlog::Line(s.Name + ": failed: " + err.text());
@@ -219,6 +224,7 @@ void Workflow::installAgents(const std::vector<std::string>& ids, R& h) {
     ++k;
   }
 
+  h.SetBackups(runlog::BackupLines());
   if (static_cast<int>(failedNames.size()) == n) {
     h.Fail(firstErr);
     return;

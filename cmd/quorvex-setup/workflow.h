@@ -78,6 +78,7 @@ concept Reporter = requires(R& r, const std::vector<ui::Option>& opts,
   r.SetHint(text, text);
   r.SetServerCheck(true, text, text);
   r.Warn(text);
+  r.SetBackups(ids);
 };
 
 // The workflow of one run: its operations, the remembered selection a Node.js retry resumes,

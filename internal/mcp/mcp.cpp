@@ -7,8 +7,8 @@
 #include "internal/mcp/file.h"
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
+#include "internal/mcp/write.h"
 #include "internal/pathx/pathx.h"
-#include "internal/runlog/runlog.h"
 
 namespace quorvex::mcp {
 
@@ -49,7 +49,7 @@ Result<json> loadFrom(const std::string& path, const FileContent& file) {
   return res;
 }
 
-// Logs the path and sizes of what it writes, never the content: the files hold tokens.
+// The log gets the path and sizes of what it writes, never the content: the files hold tokens.
 template <typename Change>
 Error upsert(const std::string& path, const std::string& seed, Change change) {
   try {
@@ -60,9 +60,7 @@ Error upsert(const std::string& path, const std::string& seed, Change change) {
     change(doc);
     std::string data = writeJSON(doc);
     data += '\n';
-    Error written = replaceFile(path, data);
-    runlog::FileWritten(path, !file.missing, file.data.size(), data.size(), written);
-    return written;
+    return WriteConfig(path, file, data).err;
   } catch (const std::exception& e) {
     return Error(path + ": " + e.what());
   }
@@ -94,7 +92,7 @@ Result<json> load(const std::string& path) {
 Error save(const std::string& path, const json& doc) {
   std::string data = writeJSON(doc);
   data += '\n';
-  return replaceFile(path, data);
+  return WriteConfig(path, readWhole(path), data).err;
 }
 
 json asMap(json value) {

@@ -142,6 +142,8 @@ class Host {
   std::string hintDetails;
   // Why the Node.js step failed.
   std::string nodeErr;
+  // The run's backups so far, one line each, for the copy control ("" while none).
+  std::string backups;
 
   // Widget states, window task only.
   toolkit::Clickable install;
@@ -202,6 +204,9 @@ class Host {
   // The server check's result: its line and, for a failure, the whole text.
   void SetServerCheck(bool ok, std::string_view line, std::string_view details = {});
   void Warn(std::string_view text);
+  // The lines that name the run's backups (runlog::BackupLines), for "Copy details"; asks
+  // for no frame, since no screen shows them.
+  void SetBackups(const std::vector<std::string>& lines);
   void MarkOpened(std::string_view id);
   // Window task only.
   void openLicense();
@@ -216,8 +221,8 @@ class Host {
   bool hasMissing() const;
   // What "Copy details" puts on the clipboard in the current phase: the error with a failed
   // server check (error screen), why Node.js failed with the hint (its failure screen), the
-  // hint's details and a failed check (completion screen), then the log's path; "" where
-  // there is nothing but the path.
+  // hint's details and a failed check (completion screen), then the run's backups and the
+  // log's path; "" where there is nothing but those.
   std::string details() const;
 };
 

@@ -2,6 +2,7 @@
 #include "internal/agents/agents.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
+#include "internal/agents/state.h"
 
 namespace quorvex::agents {
 
@@ -10,12 +11,15 @@ namespace {
 Spec cursorSpec() {
   return {"cursor",     "Cursor",      std::string(settings::kCursorDownload),
           "cursor.exe", "Cursor",      "cursor",
-          detectCursor, installCursor, openCursor};
+          detectCursor, installCursor, openCursor,
+          cursorStatus, removeCursor};
 }
 
 Spec codexSpec() {
-  Spec s{"codex",      "ChatGPT", std::string(settings::kChatGPTDownload), "", "", "", detectCodex,
-         installCodex, nullptr};
+  Spec s{"codex",     "ChatGPT",    std::string(settings::kChatGPTDownload),
+         "",          "",           "",
+         detectCodex, installCodex, nullptr,
+         codexStatus, removeCodex};
   // Codex opens only through its desktop app package, so without it there is no Open.
   if (codexAppInstalled()) s.Open = openCodex;
   return s;
@@ -24,7 +28,8 @@ Spec codexSpec() {
 Spec claudeSpec() {
   return {"claude",     "Claude",      std::string(settings::kClaudeCodeProduct),
           "claude.exe", "Claude",      "",
-          detectClaude, installClaude, openClaude};
+          detectClaude, installClaude, openClaude,
+          claudeStatus, removeClaude};
 }
 
 Spec vscodeSpec() {
@@ -36,7 +41,9 @@ Spec vscodeSpec() {
           "code",
           detectVSCode,
           installVSCode,
-          openVSCode};
+          openVSCode,
+          vscodeStatus,
+          removeVSCode};
 }
 
 }  // namespace

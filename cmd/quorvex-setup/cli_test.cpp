@@ -126,7 +126,7 @@ TEST(CommandLine, HelpNamesEveryOptionExitStatusAndTheLogFolder) {
   EXPECT_EQ(HelpText(false, "x").find("/S"), std::string::npos);
   EXPECT_EQ(VersionText(), "Quorvex Setup " QX_VERSION "\n");
   const std::string license = LicenseText();
-  EXPECT_EQ(license.rfind("Quorvex Setup licence agreement, version 1.0.0, ", 0), 0u) << license;
+  EXPECT_EQ(license.rfind("Quorvex Setup licence agreement, version 1.1.0, ", 0), 0u) << license;
   EXPECT_NE(license.find("1. Who you are contracting with"), std::string::npos);
 }
 

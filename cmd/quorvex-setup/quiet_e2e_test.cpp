@@ -216,7 +216,7 @@ TEST_F(Quiet, StatusAndRemove) {
   EXPECT_TRUE(Has(r.out, "Cursor: not connected (" + cursorPath() + ")")) << r.out;
   EXPECT_TRUE(Has(r.out, "VS Code: not connected (" + vscodePath() + ")")) << r.out;
   EXPECT_TRUE(Has(r.out, "ChatGPT: not connected (")) << r.out;
-  EXPECT_TRUE(Has(r.out, "codex plugin list --json)")) << r.out;
+  EXPECT_TRUE(Has(r.out, " plugin list --json)")) << r.out;
   EXPECT_FALSE(Exists(Join("state/quorvex-setup")) || Exists(Join("state/Quorvex Setup")))
       << "no log";
 

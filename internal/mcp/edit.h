@@ -43,11 +43,16 @@ bool IsStrictJSON(std::string_view text);
 Result<nlohmann::json> parseJSONC(std::string_view text);
 
 // The text with the member at `path` set to `value` (inserted last when absent, replaced
-// when present); text that would not change is returned as it was.
+// when present); when the member already holds an equal value, in whatever layout, the text
+// is returned as it was.
 Result<std::string> EditSet(std::string_view text, const KeyPath& path,
                             const nlohmann::json& value);
 // The text with the member at `path` removed, with its separator and, when it stood on lines
-// of its own, those lines. A path that is absent returns the text as it was.
+// of its own, those lines (a comment at the end of its last line goes with it; comments on
+// the lines before it stay). Repeated members of that name are all removed, since an earlier
+// one would be read once the last is gone. Removing a member that EditSet added gives back
+// the text from before. A path that is absent, or whose parent is not an object, returns
+// the text as it was.
 Result<std::string> EditRemove(std::string_view text, const KeyPath& path);
 
 // The member at `path` of the file, or nullopt when the file, a parent or the member is

@@ -1,11 +1,11 @@
 #include "internal/mcp/entry.h"
 
 #include <exception>
+#include <optional>
 
+#include "internal/mcp/edit.h"
 #include "internal/mcp/file.h"
-#include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
-#include "internal/mcp/write.h"
 
 namespace quorvex::mcp {
 namespace {
@@ -28,8 +28,10 @@ Result<EntryState> stateOf(const std::string& path, Change change) {
   try {
     const FileContent file = readWhole(path);
     if (file.missing) return {EntryState::kAbsent, Error()};
-    auto [doc, err] = load(path);
-    if (err) return {EntryState::kAbsent, err};
+    if (file.err) return {EntryState::kAbsent, file.err};
+    // JSONC as well: VS Code's file may hold comments, and the editor keeps them.
+    auto [doc, err] = parseJSONC(file.data);
+    if (err) return {EntryState::kAbsent, Error::Wrap(path, err)};
     if (!hasEntry(doc)) return {EntryState::kAbsent, Error()};
     json changed = doc;
     change(changed);
@@ -55,23 +57,19 @@ Result<EntryState> ClaudeDesktopState(const std::string& path, const std::string
 }
 
 Result<bool> RemoveEntry(const std::string& path) {
-  try {
-    const FileContent file = readWhole(path);
-    if (file.missing) return {false, Error()};
-    if (file.err) return {false, file.err};
-    auto [doc, err] = decode(file.data);
-    if (err) return {false, Error::Wrap(path, err)};
-    if (!hasEntry(doc)) return {false, Error()};
-    for (const char* key : kServerKeys) {
-      auto it = doc.find(key);
-      if (it != doc.end() && it->is_object()) it->erase(kEntryKey);
+  bool wrote = false;
+  for (const char* key : kServerKeys) {
+    // Each removal is the editor's smallest edit: every other byte of the file stays.
+    Result<std::optional<json>> servers = ReadMember(path, {key});
+    if (servers.err) return {wrote, servers.err};
+    if (!servers.value || !servers.value->is_object() || !servers.value->contains(kEntryKey)) {
+      continue;
     }
-    std::string data = writeJSON(doc);
-    data += '\n';
-    return WriteConfig(path, file, data);
-  } catch (const std::exception& e) {
-    return {false, Error(path + ": " + e.what())};
+    Result<bool> r = RemoveFromFile(path, {key, kEntryKey});
+    if (r.err) return {wrote, r.err};
+    wrote = wrote || r.value;
   }
+  return {wrote, Error()};
 }
 
 }  // namespace quorvex::mcp

@@ -18,16 +18,16 @@ enum class EntryState {
   kStale,    // a "quorvex" member that is not what we would write (an old npx path, ...)
 };
 
-// A file that cannot be read or parsed is an error ("PATH: <message>").
+// JSONC is read as well. A file that cannot be read or parsed is an error ("PATH: ...").
 Result<EntryState> CursorState(const std::string& path);
 Result<EntryState> VSCodeState(const std::string& path);
 Result<EntryState> ClaudeDesktopState(const std::string& path, const std::string& command,
                                       const std::vector<std::string>& args);
 
 // Takes the "quorvex" member out of the file's servers objects ("mcpServers" and "servers")
-// and writes the file back through WriteConfig (backup first; the same layout as the
-// upserts); every other member stays. A missing file or one without the member is left
-// alone. True when the file was written.
+// with the format-preserving editor (edit.h): every other byte stays, and the write goes
+// through WriteConfig (backup first). A missing file or one without the member is left
+// alone. JSON and JSONC are read alike. True when the file was written.
 Result<bool> RemoveEntry(const std::string& path);
 
 }  // namespace quorvex::mcp

@@ -104,7 +104,15 @@ TEST(RemoveEntryTest, NothingToRemoveOrUnreadable) {
   const std::string both = tmp.Join("both.json");
   WriteFile(both, "{\"mcpServers\": {\"quorvex\": 1}, \"servers\": {\"quorvex\": 2, \"a\": 3}}");
   ASSERT_TRUE(RemoveEntry(both).value);
-  EXPECT_EQ(ReadFile(both), "{\n  \"mcpServers\": {},\n  \"servers\": {\n    \"a\": 3\n  }\n}\n");
+  EXPECT_EQ(ReadFile(both), "{\"mcpServers\": {}, \"servers\": {\"a\": 3}}");
+  // A JSONC file keeps its comments and layout.
+  const std::string jsonc = tmp.Join("jsonc.json");
+  WriteFile(jsonc,
+            "// mine\n{\n  \"servers\": {\n    \"a\": {}, // keep\n    \"quorvex\": {\"command\": "
+            "\"npx\"},\n  },\n}\n");
+  EXPECT_EQ(VSCodeState(jsonc).value, EntryState::kStale);
+  ASSERT_TRUE(RemoveEntry(jsonc).value);
+  EXPECT_EQ(ReadFile(jsonc), "// mine\n{\n  \"servers\": {\n    \"a\": {}, // keep\n  },\n}\n");
 }
 
 }  // namespace

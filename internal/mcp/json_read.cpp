@@ -7,6 +7,7 @@
 
 #include "internal/base/utf.h"
 #include "internal/mcp/json.h"
+#include "internal/mcp/jsonc_syntax.h"
 
 namespace quorvex::mcp {
 
@@ -24,12 +25,15 @@ bool isDigit(char c) {
 // yet linked to each other, so an abandoned parse frees them without recursion.
 struct Frame {
   json value;
-  std::string key;  // the member being read, objects only
+  std::string key;      // the member being read, objects only
+  size_t node = kNone;  // its entry in the layout, when one is kept
+  size_t key_start = 0, value_start = 0;
 };
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  Reader(std::string_view text, bool jsonc, Syntax* syntax)
+      : s_(text), jsonc_(jsonc), syntax_(syntax) {}
 
   Result<json> Run() {
     Result<json> res;
@@ -43,6 +47,7 @@ class Reader {
     skipSpace();
     for (;;) {
       json value;
+      if (!stack.empty()) stack.back().value_start = pos_;
       if (!readValue(stack, value)) return false;
       if (value.is_discarded()) continue;  // a container was opened; read its first member
       // A complete value: attach it, then close as many containers as end here.
@@ -54,22 +59,31 @@ class Reader {
           return true;
         }
         Frame& f = stack.back();
+        Syntax::Member* member = nullptr;
         if (f.value.is_array()) {
           f.value.get_ref<json::array_t&>().push_back(std::move(value));
         } else {
+          if (syntax_) member = &addMember(f);
           // A repeated key keeps its last value.
           f.value.get_ref<json::object_t&>().insert_or_assign(std::move(f.key), std::move(value));
         }
         skipSpace();
         bool is_array = f.value.is_array();
+        char close = is_array ? ']' : '}';
         if (peek() == ',') {
+          if (member) member->comma = pos_;
           ++pos_;
           skipSpace();
-          if (!is_array && !readKey(f.key)) return false;
-          break;
+          // JSONC takes a comma after the last member or element.
+          if (!jsonc_ || peek() != close) {
+            if (!is_array && !readKey(f)) return false;
+            break;
+          }
         }
-        if (peek() == (is_array ? ']' : '}')) {
+        if (peek() == close) {
           ++pos_;
+          if (syntax_) syntax_->nodes[f.node].end = pos_;
+          last_node_ = f.node;
           value = std::move(f.value);
           stack.pop_back();
           continue;
@@ -82,22 +96,30 @@ class Reader {
   // Reads a scalar into `value`, or opens a container: then `value` is left discarded, unless
   // the container is empty, which is a complete value at once.
   bool readValue(std::vector<Frame>& stack, json& value) {
+    last_node_ = kNone;
     char c = peek();
     if (c == '{' || c == '[') {
       if (stack.size() >= static_cast<size_t>(kMaxDepth)) {
         return error("nesting deeper than " + std::to_string(kMaxDepth) + " levels" + where());
+      }
+      size_t node = kNone;
+      if (syntax_) {
+        node = syntax_->nodes.size();
+        syntax_->nodes.push_back({c == '{', pos_, pos_, {}});
       }
       ++pos_;
       skipSpace();
       char close = c == '{' ? '}' : ']';
       if (peek() == close) {
         ++pos_;
+        if (syntax_) syntax_->nodes[node].end = pos_;
+        last_node_ = node;
         value = c == '{' ? json::object() : json::array();
         return true;
       }
-      stack.push_back({c == '{' ? json::object() : json::array(), {}});
+      stack.push_back({c == '{' ? json::object() : json::array(), {}, node});
       value = json(json::value_t::discarded);
-      return c == '[' || readKey(stack.back().key);
+      return c == '[' || readKey(stack.back());
     }
     if (c == '"') {
       std::string str;
@@ -118,9 +140,18 @@ class Reader {
     return fail("looking for the beginning of a value");
   }
 
+  // The member whose value has just been read, in the layout of its object.
+  Syntax::Member& addMember(const Frame& f) {
+    auto& members = syntax_->nodes[f.node].members;
+    members.push_back({f.key, f.key_start, f.value_start, pos_, last_node_, kNone});
+    return members.back();
+  }
+
   // At a member's key: reads it, the colon and the white space before the value.
-  bool readKey(std::string& key) {
+  bool readKey(Frame& f) {
     if (peek() != '"') return fail("looking for the beginning of an object key");
+    std::string& key = f.key;
+    f.key_start = pos_;
     key.clear();
     if (!readString(key)) return false;
     skipSpace();
@@ -321,6 +352,7 @@ class Reader {
            (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
       ++pos_;
     }
+    if (jsonc_ && peek() == '/') pos_ = skipTrivia(s_, pos_);
   }
 
   std::string where() const {
@@ -339,6 +371,9 @@ class Reader {
   // A syntax error at the current position; `context` says what was being read.
   bool fail(std::string_view context) {
     if (pos_ >= s_.size()) return error("syntax error: unexpected end of input" + where());
+    if (jsonc_ && s_.substr(pos_, 2) == "/*") {
+      return error("syntax error: a comment without its end" + where());
+    }
     unsigned char b = static_cast<unsigned char>(s_[pos_]);
     std::string what;
     if (b >= 0x20 && b < 0x7F) {
@@ -356,14 +391,44 @@ class Reader {
   }
 
   std::string_view s_;
+  bool jsonc_;
+  Syntax* syntax_;
   size_t pos_ = 0;
+  size_t last_node_ = kNone;  // the layout entry of the value just read, when a container
   Error err_;
 };
 
 }  // namespace
 
+size_t skipTrivia(std::string_view s, size_t pos, bool one_line) {
+  while (pos < s.size()) {
+    char c = s[pos];
+    if (c == ' ' || c == '\t' || (!one_line && (c == '\n' || c == '\r'))) {
+      ++pos;
+    } else if (s.substr(pos, 2) == "//") {
+      size_t eol = s.find_first_of("\r\n", pos);
+      if (eol == std::string_view::npos) return s.size();
+      pos = eol;
+    } else if (s.substr(pos, 2) == "/*") {
+      size_t end = s.find("*/", pos + 2);
+      if (end == std::string_view::npos) return pos;
+      if (one_line && s.substr(pos, end - pos).find_first_of("\r\n") != std::string_view::npos) {
+        return pos;
+      }
+      pos = end + 2;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+Result<json> readDocument(std::string_view text, bool jsonc, Syntax* syntax) {
+  return Reader(text, jsonc, syntax).Run();
+}
+
 Result<json> parseJSON(std::string_view text) {
-  return Reader(text).Run();
+  return Reader(text, false, nullptr).Run();
 }
 
 }  // namespace quorvex::mcp

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "internal/config/config.h"
+#include "internal/mcp/edit.h"
 #include "internal/mcp/file.h"
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
@@ -49,18 +50,48 @@ Result<json> loadFrom(const std::string& path, const FileContent& file) {
   return res;
 }
 
-// The log gets the path and sizes of what it writes, never the content: the files hold tokens.
+// Writes the data through the one safe write (backup, replace, the log's line with the path
+// and sizes, never the content: the files hold tokens).
+Error write(const std::string& path, const FileContent& file, const std::string& data) {
+  return WriteConfig(path, file, data).err;
+}
+
+// VS Code's file in JSONC (comments, trailing commas), which VS Code reads as its own: the
+// entry goes in through the editor and every other byte stays. The servers object is chosen
+// and a servers member that is not an object replaced as in the whole rewrite.
+Error upsertVSCodeInPlace(const std::string& path, const FileContent& file, const json& doc) {
+  bool legacy = doc.contains("mcpServers") && !doc.contains("servers");
+  std::string key = legacy ? "mcpServers" : "servers";
+  json entry = quorvexEntry("npx", ServerArgs(), legacy ? "" : "stdio");
+  auto [text, err] = doc.contains(key) && !doc[key].is_object()
+                         ? EditSet(file.data, {key}, json{{std::string(kEntryKey), entry}})
+                         : EditSet(file.data, {key, std::string(kEntryKey)}, entry);
+  if (err) return Error::Wrap(path, err);
+  if (text == file.data) return {};
+  return write(path, file, text);
+}
+
+// The whole rewrite of a strict JSON file (or of one that is not even JSONC, which fails);
+// `jsonc`: a file in JSONC is edited in place instead (VS Code).
 template <typename Change>
-Error upsert(const std::string& path, const std::string& seed, Change change) {
+Error upsert(const std::string& path, const std::string& seed, Change change, bool jsonc = false) {
   try {
     FileContent file = readWhole(path);
     auto [doc, err] =
         file.missing && !seed.empty() ? loadFrom(seed, readWhole(seed)) : loadFrom(path, file);
+    // Only a file that fails as strict JSON can be JSONC; blank text stays the strict error.
+    // For an app that reads JSONC, the fault in a file that is not even that is the one the
+    // JSONC reader finds (a comment is none).
+    if (err && jsonc && !file.err && !IsStrictJSON(file.data)) {
+      auto jsonc_doc = parseJSONC(file.data);
+      if (jsonc_doc.err) return Error::Wrap(path, jsonc_doc.err);
+      return upsertVSCodeInPlace(path, file, jsonc_doc.value);
+    }
     if (err) return err;
     change(doc);
     std::string data = writeJSON(doc);
     data += '\n';
-    return WriteConfig(path, file, data).err;
+    return write(path, file, data);
   } catch (const std::exception& e) {
     return Error(path + ": " + e.what());
   }
@@ -138,7 +169,8 @@ Error UpsertCursor(const std::string& path) {
 }
 
 Error UpsertVSCode(const std::string& path) {
-  return upsert(path, {}, [](json& doc) { upsertVSCodeDoc(doc); });
+  return upsert(
+      path, {}, [](json& doc) { upsertVSCodeDoc(doc); }, true);
 }
 
 Error UpsertClaudeDesktop(const std::string& path, const std::string& command,

@@ -2,9 +2,11 @@
 //
 // Each upsert reads one JSON file, puts the wizard's server entry under the key "quorvex" in
 // the file's servers object and writes the file back; every other member is kept as data
-// (re-sorted and re-indented). The entry starts the server package through npx, so the
-// application runs the server on demand. Running an upsert twice gives the same bytes as
-// running it once.
+// (re-sorted and re-indented). VS Code reads its file as JSONC: one with comments or trailing
+// commas is not rewritten but edited in place (edit.h), every byte outside the entry kept.
+// Cursor and Claude Desktop files must be strict JSON. The entry starts the server package through
+// npx, so the application runs the server on demand. Running an upsert twice gives the same bytes
+// as running it once.
 //
 // Errors, for people: the read error unchanged ("open PATH: ..."), "PATH: <parser message>"
 // for content that is not a JSON object (the file is then left untouched), or the error of

@@ -2,7 +2,8 @@
 # Runs quorvex-mcpcfg on each case of DATA/cases and compares, byte for byte, the file it
 # leaves with DATA/NAME.want, its exit status with the case's, and (for a refusal) its one
 # line on stderr with DATA/NAME.err. Each line of DATA/cases is: NAME APP STATUS [NPX]; the
-# file starts as a copy of DATA/NAME.in, or missing when there is none.
+# file starts as a copy of DATA/NAME.in, or missing when there is none. APP may be a command
+# with its application, joined by "+" ("remove+vscode").
 #
 #   golden.sh DATA [EMULATOR...] TOOL
 #
@@ -27,10 +28,11 @@ while read -r name app status npx; do
   work=$dir/$name
   mkdir "$work"
   [ -f "$data/$name.in" ] && cp "$data/$name.in" "$work/mcp.json"
+  words=$(printf '%s' "$app" | tr '+' ' ')
   if [ -n "$npx" ]; then
-    (cd "$work" && "$@" "$app" mcp.json "$npx" >out 2>err)
+    (cd "$work" && "$@" $words mcp.json "$npx" >out 2>err)
   else
-    (cd "$work" && "$@" "$app" mcp.json >out 2>err)
+    (cd "$work" && "$@" $words mcp.json >out 2>err)
   fi
   got=$?
   [ "$got" = "$status" ] || fail "exit status $got, want $status"

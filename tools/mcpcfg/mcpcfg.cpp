@@ -4,6 +4,10 @@
 //   quorvex-mcpcfg cursor FILE
 //   quorvex-mcpcfg vscode FILE
 //   quorvex-mcpcfg claude-desktop FILE NPX_PATH
+//   quorvex-mcpcfg remove APP FILE    (APP: cursor, vscode or claude-desktop)
+//
+// `remove` takes the entry out again and leaves every other byte of the file as it was; a
+// file without the entry (or without the file) is left alone and is a success.
 //
 // Exit status 0 on success; 1 with the error on one line on stderr; 2 on wrong arguments.
 // Stopped by Ctrl-C, SIGTERM or SIGHUP (on Windows: a console control event), it removes its
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "internal/base/tempfiles.h"
+#include "internal/mcp/edit.h"
 #include "internal/mcp/mcp.h"
 
 namespace {
@@ -24,7 +29,8 @@ int usage() {
   std::fputs(
       "usage: quorvex-mcpcfg cursor FILE\n"
       "       quorvex-mcpcfg vscode FILE\n"
-      "       quorvex-mcpcfg claude-desktop FILE NPX_PATH\n",
+      "       quorvex-mcpcfg claude-desktop FILE NPX_PATH\n"
+      "       quorvex-mcpcfg remove APP FILE\n",
       stderr);
   std::fflush(stderr);
   return 2;
@@ -43,6 +49,16 @@ int refuse(const quorvex::Error& err) {
   return 1;
 }
 
+// Takes the entry out of every servers object the app's file may hold it in.
+quorvex::Error remove(std::string_view app, const std::string& file) {
+  for (const char* servers : {"mcpServers", "servers"}) {
+    if (app != "vscode" && std::string_view(servers) == "servers") continue;
+    quorvex::Error err = quorvex::mcp::RemoveFromFile(file, {servers, "quorvex"}).err;
+    if (err) return err;
+  }
+  return {};
+}
+
 }  // namespace
 
 int mcpcfgMain(const std::vector<std::string>& args) {
@@ -58,6 +74,9 @@ int mcpcfgMain(const std::vector<std::string>& args) {
     err = quorvex::mcp::UpsertVSCode(file);
   } else if (what == "claude-desktop" && argc == 4) {
     err = quorvex::mcp::UpsertClaudeDesktop(file, args[3]);
+  } else if (what == "remove" && argc == 4 &&
+             (args[2] == "cursor" || args[2] == "vscode" || args[2] == "claude-desktop")) {
+    err = remove(args[2], args[3]);
   } else {
     return usage();
   }

@@ -62,5 +62,14 @@ check "one line of error" 1 "$(wc -l <"$dir/err" | tr -d ' ')"
 check "error names the file" "$dir/bad.json: the top level is an array, not an object" "$(cat "$dir/err")"
 check "file untouched" "$(printf '[1,\n2]')" "$(cat "$dir/bad.json")"
 
+"$tool" remove emacs "$dir/a/mcp.json" 2>/dev/null; check "remove: unknown application" 2 $?
+"$tool" remove cursor 2>/dev/null; check "remove: missing file" 2 $?
+"$tool" remove cursor "$dir/none/mcp.json"; check "remove: no file is a success" 0 $?
+[ -e "$dir/none" ]; check "remove: nothing created" 1 $?
+"$tool" remove cursor "$dir/a/mcp.json"; check "remove status" 0 $?
+check "remove leaves the servers object" '{
+  "mcpServers": {}
+}' "$(cat "$dir/a/mcp.json")"
+
 [ "$fails" -eq 0 ] && echo "mcpcfg: all checks passed"
 exit "$fails"

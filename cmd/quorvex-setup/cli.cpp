@@ -2,19 +2,34 @@
 
 #include <string_view>
 
+#include "internal/agents/agents.h"
 #include "internal/ui/license.h"
 
 namespace quorvex::workflow {
 namespace {
 
-// The names an administrator types, and the application each means.
+// The names an administrator types, and the application each means: every ID, and
+// "chatgpt" for Codex, as the window names it.
 struct AppName {
-  std::string_view name, id;
+  std::string name, id;
 };
-constexpr AppName kAppNames[] = {
-    {"cursor", "cursor"}, {"chatgpt", "codex"}, {"codex", "codex"},
-    {"claude", "claude"}, {"vscode", "vscode"},
-};
+std::vector<AppName> appNames() {
+  std::vector<AppName> out;
+  for (const std::string& id : agents::IDs()) {
+    if (id == "codex") out.push_back({"chatgpt", id});
+    out.push_back({id, id});
+  }
+  return out;
+}
+
+// The names as --help and the errors list them ("codex" is "chatgpt" there).
+std::string appList() {
+  std::string out;
+  for (const std::string& id : agents::IDs()) {
+    out += (out.empty() ? "" : ", ") + (id == "codex" ? std::string("chatgpt") : id);
+  }
+  return out;
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -30,20 +45,37 @@ std::string parseApps(std::string_view list, std::vector<std::string>& ids) {
   while (true) {
     const size_t comma = list.find(',', start);
     const std::string name = lower(list.substr(start, comma - start));
+    const std::vector<AppName> names = appNames();
     const AppName* found = nullptr;
-    for (const AppName& a : kAppNames) {
+    for (const AppName& a : names) {
       if (a.name == name) found = &a;
     }
-    if (!found) {
-      return "unknown app in --apps: \"" + name +
-             "\" (choose from cursor, chatgpt, claude, vscode)";
-    }
+    if (!found) return "unknown app in --apps: \"" + name + "\" (choose from " + appList() + ")";
     bool seen = false;
     for (const std::string& id : ids) seen = seen || id == found->id;
     if (!seen) ids.emplace_back(found->id);
     if (comma == std::string_view::npos) return "";
     start = comma + 1;
   }
+}
+
+// The text cut at blanks into lines of at most `width` bytes, each after `indent`.
+std::string wrapped(const std::string& text, const std::string& indent, size_t width) {
+  std::string out, line;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t blank = text.find(' ', start);
+    if (blank == std::string::npos) blank = text.size();
+    const std::string word = text.substr(start, blank - start);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = blank + 1;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
 }
 
 }  // namespace
@@ -149,9 +181,10 @@ std::string HelpText(bool windowsForms, const std::string& logDir) {
          "                    the Claude Code and Codex plug-in and marketplace), each file\n"
          "                    backed up first; Node.js, Git, the apps' tools and the npm cache\n"
          "                    stay\n"
-         "  --apps=LIST       the apps to configure or remove, separated by commas: cursor,\n"
-         "                    chatgpt, claude, vscode (default: every app found on this\n"
-         "                    computer; with --remove every app that has Quorvex)\n"
+         "  --apps=LIST       the apps to configure or remove, separated by commas (default:\n"
+         "                    every app found on this computer; with --remove every app that\n"
+         "                    has Quorvex):\n" +
+         wrapped(appList(), "                    ", 82) +
          "  --accept-license  accept the licence agreement (required with --quiet)\n"
          "  --license         print the licence agreement and its version\n"
          "  --log=FILE        append this run's log to FILE (default: a new file per run in\n"

@@ -52,14 +52,25 @@ TEST(CommandLine, ModesOptionsAndUsageErrors) {
        {"cursor"},
        false,
        "",
-       "unknown app in --apps: \"\" (choose from cursor, chatgpt, claude, vscode)"},
+       "unknown app in --apps: \"\" (choose from cursor, chatgpt, claude, vscode, windsurf, "
+       "gemini, copilot, cline, roo, zed, "
+       "opencode, kiro, lmstudio, continue, qwen)"},
       {{"--quiet", "--apps=cursor,notepad"},
        false,
        CommandLine::kQuiet,
        {"cursor"},
        false,
        "",
-       "unknown app in --apps: \"notepad\" (choose from cursor, chatgpt, claude, vscode)"},
+       "unknown app in --apps: \"notepad\" (choose from cursor, chatgpt, claude, vscode, windsurf, "
+       "gemini, copilot, cline, roo, zed, "
+       "opencode, kiro, lmstudio, continue, qwen)"},
+      {{"--quiet", "--apps=Zed,qwen,chatgpt,LMStudio,zed"},
+       false,
+       CommandLine::kQuiet,
+       {"zed", "qwen", "codex", "lmstudio"},
+       false,
+       "",
+       ""},
       {{"--quiet", "--apps"}, false, CommandLine::kQuiet, {}, false, "", "--apps needs a value"},
       {{"--log="}, false, CommandLine::kWindow, {}, false, "", "--log needs a file"},
       {{"--apps=cursor"},
@@ -122,6 +133,11 @@ TEST(CommandLine, HelpNamesEveryOptionExitStatusAndTheLogFolder) {
         "  3  Node.js 20+ missing and not installed", "  4  no app to configure", "--status",
         "--remove", "Exit status of --remove:", "or nothing to remove", "backups/"}) {
     EXPECT_NE(help.find(want), std::string::npos) << want;
+  }
+  for (const char* id :
+       {"cursor", "chatgpt", "claude", "vscode", "windsurf", "gemini", "copilot", "cline", "roo",
+        "zed", "opencode", "kiro", "lmstudio", "continue", "qwen"}) {
+    EXPECT_NE(help.find(std::string(" ") + id), std::string::npos) << id;
   }
   EXPECT_EQ(HelpText(false, "x").find("/S"), std::string::npos);
   EXPECT_EQ(VersionText(), "Quorvex Setup " QX_VERSION "\n");

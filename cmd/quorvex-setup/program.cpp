@@ -59,7 +59,8 @@ void report(std::string_view line) {
   wf.onStart(rep);
 
   // As the window offers them: found apps only, in catalogue order; a requested app that is
-  // not installed is named and counts as a failure.
+  // not installed (or, without --apps, one of the four the window always lists) is named and
+  // counts as a failure.
   ui::Selection sel;
   bool missing = false;
   for (const ui::Option& o : rep.options()) {
@@ -70,6 +71,8 @@ void report(std::string_view line) {
       sel.IDs.push_back(o.ID);
       continue;
     }
+    // The window does not list such an app while it is missing; only a request names it.
+    if (cl.apps.empty() && !o.ListedWhenMissing) continue;
     missing = true;
     const std::string text = o.Name + ": not installed" +
                              (o.DownloadURL.empty() ? "" : " (download: " + o.DownloadURL + ")");

@@ -44,11 +44,14 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   return out;
 }
 
-void logDetected(std::string_view what, const std::vector<ui::Option>& opts) {
+// One line per app; where detection says where it found the app, the line says so too.
+void logDetected(std::string_view what, const std::vector<agents::Found>& found) {
   std::string text(what);
   text += ":";
-  for (const ui::Option& o : opts) {
-    text += "\n" + o.Name + " (" + o.ID + "): " + (o.Found ? "found" : "not found");
+  for (const agents::Found& f : found) {
+    text += "\n" + f.spec.Name + " (" + f.spec.ID + "): " + (f.OK ? "found" : "not found");
+    if (!f.OK || !f.spec.Where) continue;
+    if (const std::string where = f.spec.Where(); !where.empty()) text += " at " + where;
   }
   runlog::Line(text);
 }
@@ -64,7 +67,8 @@ std::vector<ui::Option> optionsFrom(const std::vector<agents::Found>& found) {
   opts.reserve(found.size());
   for (const agents::Found& f : found) {
     opts.push_back(ui::Option{f.spec.ID, f.spec.Name, f.spec.DownloadURL, f.OK,
-                              static_cast<bool>(f.spec.Open)});
+                              static_cast<bool>(f.spec.Open), f.spec.ListedWhenMissing,
+                              f.spec.Blurb, f.spec.Command, f.spec.Prompt});
   }
   return opts;
 }
@@ -96,16 +100,16 @@ ui::Selection Workflow::remembered() const {
 template <Reporter R>
 void Workflow::onStart(R& h) {
   ops_.Refresh();
-  std::vector<ui::Option> opts = optionsFrom(ops_.DetectAll());
-  logDetected("detected", opts);
-  h.Ready(opts);
+  std::vector<agents::Found> found = ops_.DetectAll();
+  logDetected("detected", found);
+  h.Ready(optionsFrom(found));
 }
 
 void Workflow::onRescan(ui::Host& h) {
   ops_.Refresh();
-  std::vector<ui::Option> opts = optionsFrom(ops_.DetectAll());
-  logDetected("detected again", opts);
-  h.UpdateFound(opts);
+  std::vector<agents::Found> found = ops_.DetectAll();
+  logDetected("detected again", found);
+  h.UpdateFound(optionsFrom(found));
 }
 
 template <Reporter R>

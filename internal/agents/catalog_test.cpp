@@ -19,7 +19,7 @@ std::vector<std::string> ids(const std::vector<Spec>& specs) {
 TEST(Catalog, EntriesInOrder) {
   Machine m;
   std::vector<Spec> all = All();
-  ASSERT_EQ(all.size(), 4u);
+  ASSERT_EQ(all.size(), 15u);  // the first four, then the apps configured through a file
   struct Want {
     const char *id, *name, *url, *win, *darwin, *linux_proc;
   };
@@ -30,8 +30,10 @@ TEST(Catalog, EntriesInOrder) {
       {"vscode", "VS Code", "https://code.visualstudio.com/download", "code.exe",
        "Visual Studio Code", "code"},
   };
-  for (size_t i = 0; i < all.size(); ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     const Spec& s = all[i];
+    EXPECT_TRUE(s.ListedWhenMissing) << s.ID;
+    EXPECT_FALSE(s.File) << s.ID;
     EXPECT_EQ(s.ID, want[i].id);
     EXPECT_EQ(s.Name, want[i].name);
     EXPECT_EQ(s.DownloadURL, want[i].url);
@@ -42,6 +44,10 @@ TEST(Catalog, EntriesInOrder) {
     EXPECT_TRUE(s.Install) << s.ID;
     EXPECT_EQ(static_cast<bool>(s.Open), s.ID != "codex") << s.ID;
   }
+}
+
+TEST(Catalog, IDsAreTheEntriesIDs) {
+  EXPECT_EQ(IDs(), ids(All()));
 }
 
 TEST(Catalog, CodexOpenFollowsTheAppPackage) {
@@ -70,9 +76,9 @@ TEST(Catalog, DetectAllInCatalogueOrder) {
   m.Make("home/.cursor/");
   m.Program("code");
   std::vector<Found> found = DetectAll();
-  ASSERT_EQ(found.size(), 4u);
+  ASSERT_EQ(found.size(), 15u);
   std::vector<std::pair<std::string, bool>> got;
-  for (const Found& f : found) got.emplace_back(f.spec.ID, f.OK);
+  for (size_t i = 0; i < 4; ++i) got.emplace_back(found[i].spec.ID, found[i].OK);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
                      {"cursor", true}, {"codex", false}, {"claude", false}, {"vscode", true}}));
 }

@@ -20,6 +20,17 @@ inline constexpr std::string_view kCursorDownload = "https://cursor.com/download
 inline constexpr std::string_view kChatGPTDownload = "https://chatgpt.com/download";
 inline constexpr std::string_view kClaudeCodeProduct = "https://claude.com/product/claude-code";
 inline constexpr std::string_view kVSCodeDownload = "https://code.visualstudio.com/download";
+inline constexpr std::string_view kWindsurfDownload = "https://windsurf.com/download";
+inline constexpr std::string_view kGeminiDownload = "https://github.com/google-gemini/gemini-cli";
+inline constexpr std::string_view kCopilotDownload = "https://github.com/features/copilot/cli";
+inline constexpr std::string_view kClineDownload = "https://cline.bot";
+inline constexpr std::string_view kRooDownload = "https://roocode.com";
+inline constexpr std::string_view kZedDownload = "https://zed.dev/download";
+inline constexpr std::string_view kOpenCodeDownload = "https://opencode.ai";
+inline constexpr std::string_view kKiroDownload = "https://kiro.dev/downloads";
+inline constexpr std::string_view kLMStudioDownload = "https://lmstudio.ai/download";
+inline constexpr std::string_view kContinueDownload = "https://www.continue.dev";
+inline constexpr std::string_view kQwenDownload = "https://github.com/QwenLM/qwen-code";
 
 inline constexpr std::string_view kNodeHome = "https://nodejs.org";
 inline constexpr std::string_view kNodeDownload = "https://nodejs.org/en/download";

@@ -23,4 +23,10 @@ Error removeVSCode(const Progress& progress);
 Error removeClaude(const Progress& progress);
 Error removeCodex(const Progress& progress);
 
+struct FileApp;
+// A table app (apps.h): each of its files' member against the entry the install would write
+// now; removal takes the member out of each file, or deletes a file of our own.
+AppState fileAppStatus(const FileApp& app);
+Error removeFileApp(const FileApp& app, const Progress& progress);
+
 }  // namespace quorvex::agents

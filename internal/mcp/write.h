@@ -17,4 +17,8 @@ namespace quorvex::mcp {
 // (replaceFile) and the log names the file with its sizes; true when it was written.
 Result<bool> WriteConfig(const std::string& path, const FileContent& before, std::string_view data);
 
+// Deletes a file of our own after its backup (a missing file is nothing to do); the log
+// names it. True when it was deleted.
+Result<bool> DeleteConfig(const std::string& path);
+
 }  // namespace quorvex::mcp

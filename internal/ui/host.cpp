@@ -29,6 +29,7 @@ void Host::Ready(const std::vector<Option>& opts) {
   std::vector<std::shared_ptr<row>> fresh;
   fresh.reserve(opts.size());
   for (const Option& o : opts) {
+    if (!o.Found && !o.ListedWhenMissing) continue;
     auto r = std::make_shared<row>();
     r->opt = o;
     r->check.value = o.Found;

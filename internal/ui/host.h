@@ -58,6 +58,15 @@ struct Option {
   std::string DownloadURL;  // vendor page offered while the application is missing
   bool Found = false;       // installed on this machine
   bool CanOpen = false;     // can be opened after installation
+  // Given a row (with its download button) while missing; an option without is listed only
+  // when found.
+  bool ListedWhenMissing = true;
+  // The row's line saying what will be written ("" shows the app's rating instead).
+  std::string Blurb{};
+  // A command-line app's command, shown on the completion screen in place of Open, with
+  // the first prompt to paste into it.
+  std::string Command{};
+  std::string Prompt{};
 };
 
 // Application IDs, in the order of the rows.
@@ -71,9 +80,10 @@ struct Selection {
 // reference between Host and the screens and live until the next Ready.
 struct row {
   Option opt;
-  toolkit::Toggle check;        // ticked = selected for installation (guarded by Host::mu)
-  toolkit::Clickable download;  // download button while the application is missing
-  toolkit::Clickable open;      // open button on the completion screen
+  toolkit::Toggle check;          // ticked = selected for installation (guarded by Host::mu)
+  toolkit::Clickable download;    // download button while the application is missing
+  toolkit::Clickable open;        // open button on the completion screen
+  toolkit::Clickable copyPrompt;  // a command-line app's "Copy first prompt" there
 };
 
 // One line of the progress screen.
@@ -160,11 +170,13 @@ class Host {
   toolkit::Clickable licenseX;
   toolkit::Clickable licenseScrim;
   toolkit::List licenseList;
-  // Scroll positions of what may not fit the window: the selection card's rows and the
-  // content above the Node.js failure and completion screens' buttons.
+  // Scroll positions of what may not fit the window: the selection card's rows, the
+  // content above the Node.js failure and completion screens' buttons, and the progress
+  // screen's job cards.
   toolkit::List selectList;
   toolkit::List nodeFailedList;
   toolkit::List doneList;
+  toolkit::List installList;  // the progress screen's job cards
   // "Copy details" on the error, Node.js failure and completion screens, and the text it
   // last put on the clipboard ("Copied" shows while the screen's details are still that).
   toolkit::Clickable copyDetails;
@@ -178,7 +190,8 @@ class Host {
   void SetWindow(Invalidator* w);
 
   // Operations: each locks mu for its change, releases it, then calls invalidate.
-  // rows = one fresh row per option, ticked exactly when found; phase = phaseSelect.
+  // rows = one fresh row per option that is found or ListedWhenMissing, ticked exactly when
+  // found; phase = phaseSelect.
   void Ready(const std::vector<Option>& opts);
   // A new detection result: existing rows take their new option; a row whose application
   // has just become found is ticked. Unknown IDs are ignored, rows are never added.

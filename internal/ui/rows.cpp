@@ -24,7 +24,7 @@ tk::Dimensions editorRow(const Theme& th, Host& h, row& r, tk::Context& ctx) {
     pointerHand(c);
     if (c.ops->semantics()) {
       std::string about = "Detected";
-      for (const std::string& s : {levelNote(r.opt.ID), levelBlurb(r.opt.ID)}) {
+      for (const std::string& s : {levelNote(r.opt.ID), levelBlurb(r.opt.ID), r.opt.Blurb}) {
         if (!s.empty()) about += ". " + s;
       }
       tk::Describe(c, tk::Describing(tk::Role::kCheckBox, r.opt.Name, about));
@@ -54,7 +54,8 @@ tk::Dimensions foundRow(const Theme& th, const Option& opt, Color bg, const tk::
           .Layout(in, {
                           tk::Flexed(1,
                                      [&](tk::Context& i) {
-                                       return rowInfo(th, opt.ID, opt.Name, true, 600, ink, i);
+                                       return rowInfo(th, opt.ID, opt.Name, true, 600, ink, i,
+                                                      opt.Blurb);
                                      }),
                           tk::Rigid(trailing),
                       });
@@ -99,7 +100,7 @@ tk::Dimensions missingRow(const Theme& th, row& r, tk::Context& ctx) {
       return tk::Column().Layout(in, {
                                          tk::Rigid([&](tk::Context& i) {
                                            return rowInfo(th, r.opt.ID, r.opt.Name, false, 500,
-                                                          inkFaint, i);
+                                                          inkFaint, i, r.opt.Blurb);
                                          }),
                                          tk::Rigid(tk::GapH(4)),
                                          tk::Rigid(download),
@@ -113,11 +114,12 @@ tk::Dimensions missingRow(const Theme& th, row& r, tk::Context& ctx) {
 }
 
 tk::Dimensions rowInfo(const Theme& th, std::string_view id, std::string_view name, bool detected,
-                       int nameWeight, Color nameColor, tk::Context& ctx) {
+                       int nameWeight, Color nameColor, tk::Context& ctx, std::string_view line) {
   tk::Label title = lbl(th, 16, nameWeight, nameColor, std::string(name));
   title.maxLines = 1;
   const bool hasNote = !levelNote(id).empty();
-  const std::string blurb = levelBlurb(id);
+  std::string blurb = levelBlurb(id);
+  if (blurb.empty()) blurb = line;
 
   auto nameLine = [&](tk::Context& c) {
     std::vector<tk::FlexChild> parts{

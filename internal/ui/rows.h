@@ -48,9 +48,11 @@ toolkit::Dimensions foundRow(const Theme& th, const Option& opt, Color bg,
 toolkit::Dimensions missingRow(const Theme& th, row& r, toolkit::Context& ctx);
 
 // Icon (24 dp), name line (name, status chip, note chip when there is a note) and the blurb
-// (two lines at most) when there is one.
+// (two lines at most) when there is one: the rating's, else `line` (what will be written, for
+// the apps that have no rating).
 toolkit::Dimensions rowInfo(const Theme& th, std::string_view id, std::string_view name,
-                            bool detected, int nameWeight, Color nameColor, toolkit::Context& ctx);
+                            bool detected, int nameWeight, Color nameColor, toolkit::Context& ctx,
+                            std::string_view line = {});
 
 // levelNote of id in medium weight, success or warning by noteEasy; takes no space (0 x 0)
 // when the ID has no note.

@@ -41,12 +41,12 @@ std::string joinNames(const std::vector<std::string>& names) {
 }
 
 tk::Dimensions banner(const Theme& th, bool success, const std::string& title,
-                      const std::string& text, tk::Context& ctx) {
+                      const std::string& text, tk::Context& ctx, int maxLines) {
   loadImages();
   tk::Label head = lbl(th, 18, 700, ink, title);
   head.maxLines = 1;
   tk::Label body = lbl(th, 13.5f, 400, inkMuted, text);
-  body.maxLines = 3;
+  body.maxLines = maxLines;
   auto badge = [success](tk::Context& c) {
     const int s = c.Dp(30);
     return tk::Sized(c, {s, s}, [success](tk::Context& b) {
@@ -183,10 +183,25 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
     check = h.check;
     checkOK = h.checkOK;
     details = h.details();
+    // Every app configured is named, whether it can be opened or not; one that can gets
+    // its Open card, a command-line app the card with its command and first prompt.
+    auto configured = [&](const std::string& id) {
+      for (const jobRow& j : h.jobs) {
+        if (j.ID == id && j.State == jobDone) return true;
+      }
+      return false;
+    };
     for (const auto& r : h.rows) {
-      if (!h.reopen.Contains(r->opt.ID)) continue;
+      const bool reopen = h.reopen.Contains(r->opt.ID);
+      const bool done = configured(r->opt.ID);
+      if (!reopen && !done) continue;
       names.push_back(r->opt.Name);
-      if (r->opt.CanOpen) cards.push_back({r->opt, &r->open});
+      if (reopen && r->opt.CanOpen) {
+        cards.push_back({r->opt, &r->open});
+      } else if (done && !r->opt.Command.empty()) {
+        cards.push_back(
+            {r->opt, nullptr, &r->copyPrompt, !r->opt.Prompt.empty() && h.copied == r->opt.Prompt});
+      }
     }
   }
   const std::string message = "MCP was added to " + joinNames(names) +
@@ -198,14 +213,16 @@ tk::Dimensions screenDone(const Theme& th, Host& h, tk::Context& ctx) {
   tk::Label checkText = serverCheckLine(th, checkOK, check);
 
   std::vector<tk::Widget> kids;
-  kids.push_back(
-      [&](tk::Context& b) { return banner(th, true, "Installation complete", message, b); });
+  kids.push_back([&](tk::Context& b) {
+    // Every configured app is named, however many there are: the column scrolls.
+    return banner(th, true, "Installation complete", message, b, 12);
+  });
   if (!cards.empty()) {
     kids.push_back(tk::GapH(42));
     kids.push_back(
         [&](tk::Context& t) { return tk::Node(t, tk::Describing(tk::Role::kHeading), heading); });
     kids.push_back(tk::GapH(12));
-    kids.push_back([&](tk::Context& o) { return openCards(th, cards, opened, o); });
+    kids.push_back([&](tk::Context& o) { return doneCards(th, cards, opened, o); });
   }
   if (!hint.empty()) {
     kids.push_back(tk::GapH(12));

@@ -9,6 +9,7 @@
 #include "internal/ui/images.h"
 #include "internal/ui/screen_parts.h"
 #include "internal/ui/screens.h"
+#include "internal/ui/scroll.h"
 #include "internal/ui/shapes.h"
 
 namespace quorvex::ui {
@@ -148,17 +149,23 @@ tk::Dimensions screenInstall(const Theme& th, Host& h, tk::Context& ctx) {
     status = h.status;
     jobs = h.jobs;
   }
-  std::vector<tk::FlexChild> kids;
-  kids.reserve(2 + 2 * jobs.size());
-  kids.push_back(tk::Rigid([&](tk::Context& c) { return progressHeader(th, pct, status, c); }));
-  kids.push_back(tk::Rigid(tk::GapH(32)));
+  // However many apps there are, the header stays and the cards scroll under it.
   const std::string noNote;
+  std::vector<tk::Widget> cards;
+  cards.reserve(2 * jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    if (i > 0) kids.push_back(tk::Rigid(tk::GapH(10)));
-    kids.push_back(tk::Rigid(
-        [&th, &job = jobs[i], &noNote](tk::Context& c) { return jobCard(th, job, noNote, c); }));
+    if (i > 0) cards.push_back(tk::GapH(10));
+    cards.push_back(
+        [&th, &job = jobs[i], &noNote](tk::Context& c) { return jobCard(th, job, noNote, c); });
   }
-  return tk::Column().Layout(ctx, kids);
+  auto list = [&](tk::Context& c) {
+    h.installList.role = tk::Role::kScrollPane;  // a screen's overflow, not a list of things
+    scrollColumn(h.installList, cards, kMarginBarDp, c);
+    return tk::Dimensions{c.constraints.max, 0};
+  };
+  return tk::Column().Layout(
+      ctx, {tk::Rigid([&](tk::Context& c) { return progressHeader(th, pct, status, c); }),
+            tk::Rigid(tk::GapH(32)), tk::Flexed(1, list)});
 }
 
 }  // namespace quorvex::ui

@@ -32,9 +32,9 @@ toolkit::Dimensions jobStatus(const Theme& th, JobState state, const std::string
                               toolkit::Context& ctx);
 
 // A 30 dp badge (a tick on successBg, or a cross on dangerTint) beside a bold title and a
-// text of at most three lines.
+// text of at most maxLines lines.
 toolkit::Dimensions banner(const Theme& th, bool success, const std::string& title,
-                           const std::string& text, toolkit::Context& ctx);
+                           const std::string& text, toolkit::Context& ctx, int maxLines = 3);
 
 // The server check's line: 13 sp medium in the success colour when the server answered, the
 // warning colour when it did not; at most two lines.
@@ -48,11 +48,25 @@ std::string joinNames(const std::vector<std::string>& names);
 struct launchRow {
   Option opt;
   toolkit::Clickable* open = nullptr;
+  // A command-line app's card: its copy button, and whether the clipboard holds its prompt.
+  toolkit::Clickable* copy = nullptr;
+  bool copied = false;
 };
 
 // One equal-width launchCard per row, 24 dp apart, top-aligned; 0 x 0 for no rows.
 toolkit::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows,
                               const BoolMap& opened, toolkit::Context& ctx);
+
+// The completion screen's cards, four to a line at most, 24 dp apart both ways, each line's
+// cards of equal width (a short last line keeps the width of the others): launchCard for a
+// row with an open button, commandCard for one with a copy button. 0 x 0 for no rows.
+toolkit::Dimensions doneCards(const Theme& th, const std::vector<launchRow>& rows,
+                              const BoolMap& opened, toolkit::Context& ctx);
+
+// A command-line app's card: icon and name as launchCard's, then "Run in a terminal:", the
+// command on a tinted band, and a "Copy prompt" button (r.copy) as wide as the card's
+// inside, which reads "Copied" while the clipboard holds the prompt.
+toolkit::Dimensions commandCard(const Theme& th, const launchRow& r, toolkit::Context& ctx);
 
 // The application's icon, name and rating note with an "Open" button (r.open) as wide as the
 // card's inside below; the "Opened" chip in the top-right corner when opened. A card too

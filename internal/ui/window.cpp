@@ -195,10 +195,12 @@ void frameLoop::handleClicks(copied& s) {
   }
 
   std::vector<std::string> downloads, opens;
+  std::string prompt;
   {
     std::lock_guard lock(h.mu);
     for (const auto& r : h.rows) {
-      const bool dl = take(r->download), op = take(r->open);
+      const bool dl = take(r->download), op = take(r->open), cp = take(r->copyPrompt);
+      if (cp && s.phase == phaseDone && !s.licenseOpen) prompt = r->opt.Prompt;
       if (dl && selectLive && k.OnDownload && !r->opt.Found && !r->opt.DownloadURL.empty())
         downloads.push_back(r->opt.DownloadURL);
       if (op && s.phase == phaseDone && k.OnOpenApp && r->opt.CanOpen &&
@@ -206,6 +208,8 @@ void frameLoop::handleClicks(copied& s) {
         opens.push_back(r->opt.ID);
     }
   }
+  // As "Copy details": a clipboard that refuses keeps the button as it was.
+  if (!prompt.empty() && win_.SetClipboard(prompt).ok()) h.copied = prompt;
   for (auto& url : downloads) spawn([f = k.OnDownload, url = std::move(url), &h] { f(url, h); });
   for (auto& id : opens) spawn([f = k.OnOpenApp, id = std::move(id), &h] { f(id, h); });
 }

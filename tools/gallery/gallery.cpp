@@ -57,4 +57,40 @@ std::vector<ui::Option> Options(const std::vector<std::string>& found) {
   return out;
 }
 
+std::vector<ui::Option> ManyOptions(const std::vector<std::string>& found) {
+  struct app {
+    const char *id, *name, *command;
+    bool open;
+  };
+  const app apps[] = {
+      {"windsurf", "Windsurf", "", true},
+      {"gemini", "Gemini CLI", "gemini", false},
+      {"copilot", "GitHub Copilot CLI", "copilot", false},
+      {"cline", "Cline", "", false},
+      {"roo", "Roo Code", "", false},
+      {"zed", "Zed", "", true},
+      {"opencode", "OpenCode", "opencode", false},
+      {"kiro", "Kiro", "", true},
+      {"lmstudio", "LM Studio", "", true},
+      {"continue", "Continue", "", false},
+      {"qwen", "Qwen Code", "qwen", false},
+  };
+  std::vector<ui::Option> out = Options(found);
+  for (const app& a : apps) {
+    ui::Option o;
+    o.ID = a.id;
+    o.Name = a.name;
+    o.Found = true;
+    o.CanOpen = a.open;
+    o.ListedWhenMissing = false;
+    o.Blurb = std::string("Adds Quorvex to ") + a.name + "\u2019s MCP servers";
+    o.Command = a.command;
+    if (!o.Command.empty()) {
+      o.Prompt = "Read https://github.com/quorvex/quorvex-agent-kit to learn the Quorvex tools.";
+    }
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
 }  // namespace quorvex::gallery

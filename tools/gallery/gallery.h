@@ -50,4 +50,8 @@ std::function<void(ui::Host&)> SetupOf(const std::string& screen, const std::str
 // found lists the IDs that are installed; canOpen marks all four as openable.
 std::vector<ui::Option> Options(const std::vector<std::string>& found);
 
+// Options(found), then the apps configured through a file, every one of them found: the
+// desktop ones openable, the command-line ones with their command and a first prompt.
+std::vector<ui::Option> ManyOptions(const std::vector<std::string>& found);
+
 }  // namespace quorvex::gallery

@@ -4,7 +4,13 @@
 //   quorvex-mcpcfg cursor FILE
 //   quorvex-mcpcfg vscode FILE
 //   quorvex-mcpcfg claude-desktop FILE NPX_PATH
-//   quorvex-mcpcfg remove APP FILE    (APP: cursor, vscode or claude-desktop)
+//   quorvex-mcpcfg APP FILE           (APP: an app configured through a file: windsurf,
+//                                      gemini, copilot, cline, roo, zed, opencode, kiro,
+//                                      lmstudio, continue, qwen)
+//   quorvex-mcpcfg remove APP FILE    (APP: cursor, vscode, claude-desktop or one of those)
+//
+// For those apps FILE takes the entry the wizard writes now for this platform, at the app's
+// servers key path, through the format-preserving editor.
 //
 // `remove` takes the entry out again and leaves every other byte of the file as it was; a
 // file without the entry (or without the file) is left alone and is a success.
@@ -16,9 +22,11 @@
 #include "tools/mcpcfg/mcpcfg.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "internal/agents/agents.h"
 #include "internal/base/tempfiles.h"
 #include "internal/mcp/edit.h"
 #include "internal/mcp/mcp.h"
@@ -30,6 +38,8 @@ int usage() {
       "usage: quorvex-mcpcfg cursor FILE\n"
       "       quorvex-mcpcfg vscode FILE\n"
       "       quorvex-mcpcfg claude-desktop FILE NPX_PATH\n"
+      "       quorvex-mcpcfg APP FILE   (windsurf, gemini, copilot, cline, roo, zed, opencode,\n"
+      "                                 kiro, lmstudio, continue, qwen)\n"
       "       quorvex-mcpcfg remove APP FILE\n",
       stderr);
   std::fflush(stderr);
@@ -49,8 +59,28 @@ int refuse(const quorvex::Error& err) {
   return 1;
 }
 
+// The catalogue record of an app configured through a file; empty for any other name.
+std::optional<quorvex::agents::FileConfig> fileApp(std::string_view app) {
+  std::optional<quorvex::agents::Spec> s = quorvex::agents::ByID(app);
+  if (!s || !s->File) return std::nullopt;
+  return s->File;
+}
+
+std::vector<std::string> entryPath(const quorvex::agents::FileConfig& f) {
+  std::vector<std::string> path = f.Servers;
+  path.push_back(f.Key);
+  return path;
+}
+
+quorvex::Error write(const quorvex::agents::FileConfig& f, const std::string& file) {
+  auto [entry, err] = f.Entry();
+  if (err) return err;
+  return quorvex::mcp::SetInFile(file, entryPath(f), entry, f.Strict).err;
+}
+
 // Takes the entry out of every servers object the app's file may hold it in.
 quorvex::Error remove(std::string_view app, const std::string& file) {
+  if (auto f = fileApp(app)) return quorvex::mcp::RemoveFromFile(file, entryPath(*f)).err;
   for (const char* servers : {"mcpServers", "servers"}) {
     if (app != "vscode" && std::string_view(servers) == "servers") continue;
     quorvex::Error err = quorvex::mcp::RemoveFromFile(file, {servers, "quorvex"}).err;
@@ -74,8 +104,11 @@ int mcpcfgMain(const std::vector<std::string>& args) {
     err = quorvex::mcp::UpsertVSCode(file);
   } else if (what == "claude-desktop" && argc == 4) {
     err = quorvex::mcp::UpsertClaudeDesktop(file, args[3]);
+  } else if (auto f = fileApp(what); f && argc == 3) {
+    err = write(*f, file);
   } else if (what == "remove" && argc == 4 &&
-             (args[2] == "cursor" || args[2] == "vscode" || args[2] == "claude-desktop")) {
+             (args[2] == "cursor" || args[2] == "vscode" || args[2] == "claude-desktop" ||
+              fileApp(args[2]))) {
     err = remove(args[2], args[3]);
   } else {
     return usage();

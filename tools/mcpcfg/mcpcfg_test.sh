@@ -71,5 +71,16 @@ check "remove leaves the servers object" '{
   "mcpServers": {}
 }' "$(cat "$dir/a/mcp.json")"
 
+# The apps configured through a file: their entry at their own key path, comments kept.
+printf '// Zed settings\n{\n  "theme": "One Dark",\n}\n' >"$dir/zed.json"
+"$tool" zed "$dir/zed.json"; check "zed status" 0 $?
+check "zed keeps its comment" "// Zed settings" "$(head -n 1 "$dir/zed.json")"
+check "zed context server" '"command": "npx"' "$(grep -o '"command": "npx"' "$dir/zed.json")"
+"$tool" opencode "$dir/oc/opencode.json"; check "opencode status" 0 $?
+check "opencode timeout" '"timeout": 60000' "$(grep -o '"timeout": 60000' "$dir/oc/opencode.json")"
+"$tool" remove zed "$dir/zed.json"; check "zed remove" 0 $?
+check "zed removed" "" "$(grep -o quorvex "$dir/zed.json")"
+"$tool" windsurf 2>/dev/null; check "app without file" 2 $?
+
 [ "$fails" -eq 0 ] && echo "mcpcfg: all checks passed"
 exit "$fails"

@@ -1,5 +1,7 @@
 #include "cmd/quorvex-setup/manage.h"
 
+#include <algorithm>
+
 #include "internal/runlog/backup.h"
 #include "internal/runlog/runlog.h"
 
@@ -25,7 +27,60 @@ std::string word(Link link) {
   }
 }
 
+ui::LinkState linkState(Link link) {
+  switch (link) {
+    case Link::kConnected:
+      return ui::linkConnected;
+    case Link::kRepair:
+      return ui::linkRepair;
+    default:
+      return ui::linkNone;
+  }
+}
+
 }  // namespace
+
+void Workflow::onStates(ui::Host& h) {
+  std::vector<std::string> ids;
+  {
+    std::lock_guard lock(h.mu);
+    for (const auto& r : h.rows) {
+      if (r->opt.Found) ids.push_back(r->opt.ID);
+    }
+  }
+  for (const std::string& id : ids) {
+    std::optional<agents::Spec> spec = ops_.ByID(id);
+    if (!spec || !spec->Status) continue;
+    const agents::AppState st = spec->Status();
+    // A state that could not be read wholly is not claimed either way.
+    h.SetLink(id, st.err && st.link == Link::kNotConnected ? ui::linkUnknown : linkState(st.link));
+  }
+}
+
+void Workflow::onRemove(const ui::Selection& sel, ui::Host& h) {
+  bool idle = false;
+  if (!busy_.compare_exchange_strong(idle, true)) {
+    for (const std::string& id : sel.IDs) {
+      h.SetRemoved(id, false, "Not removed: the installer is busy");
+    }
+    h.RemoveFinished();
+    return;
+  }
+  const std::vector<AppStatus> status = ReadStatus(ops_);
+  const std::vector<Removal> done = RemoveApps(ops_, status, sel.IDs, [](const std::string&) {});
+  for (const std::string& id : sel.IDs) {
+    auto it = std::find_if(done.begin(), done.end(), [&](const Removal& r) { return r.id == id; });
+    if (it == done.end()) {
+      h.SetRemoved(id, true, "Nothing to remove");
+    } else {
+      h.SetRemoved(id, !it->err, it->err ? shortErr(it->err) : std::string());
+    }
+  }
+  h.SetBackups(runlog::BackupLines());
+  busy_.store(false);
+  onStates(h);
+  h.RemoveFinished();
+}
 
 std::vector<AppStatus> ReadStatus(const Ops& ops) {
   ops.Refresh();

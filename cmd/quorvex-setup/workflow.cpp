@@ -292,7 +292,11 @@ void Workflow::onOpenLog(ui::Host&) {
 ui::Hooks MakeHooks(Ops ops) {
   auto wf = std::make_shared<Workflow>(std::move(ops));
   ui::Hooks hooks;
-  hooks.OnStart = [wf](ui::Host& h) { wf->onStart(h); };
+  hooks.OnStart = [wf](ui::Host& h) {
+    wf->onStart(h);
+    wf->onStates(h);
+  };
+  hooks.OnRemove = [wf](const ui::Selection& sel, ui::Host& h) { wf->onRemove(sel, h); };
   hooks.OnInstall = [wf](const ui::Selection& sel, ui::Host& h) { wf->onInstall(sel, h); };
   hooks.OnOpenApp = [wf](const std::string& id, ui::Host& h) { wf->onOpenApp(id, h); };
   hooks.OnDownload = [wf](const std::string& url, ui::Host& h) { wf->onDownload(url, h); };

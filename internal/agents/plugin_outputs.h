@@ -261,10 +261,12 @@ inline constexpr std::string_view kClaudePluginsDisabled = R"qx([
 ]
 )qx";
 
-inline constexpr std::string_view kClaudeUninstallOK = R"qx({"command":"uninstall","outcome":"ok","plugin":"quorvex-mcp@quorvex","pluginId":"quorvex-mcp@quorvex","scope":"user","keptData":false,"message":"Successfully uninstalled plugin: quorvex-mcp (scope: user)"}
+inline constexpr std::string_view kClaudeUninstallOK =
+    R"qx({"command":"uninstall","outcome":"ok","plugin":"quorvex-mcp@quorvex","pluginId":"quorvex-mcp@quorvex","scope":"user","keptData":false,"message":"Successfully uninstalled plugin: quorvex-mcp (scope: user)"}
 )qx";
 
-inline constexpr std::string_view kClaudeMarketplaceRemoveOK = R"qx({"command":"marketplace-remove","outcome":"ok","marketplace":"quorvex","message":"Successfully removed marketplace: quorvex"}
+inline constexpr std::string_view kClaudeMarketplaceRemoveOK =
+    R"qx({"command":"marketplace-remove","outcome":"ok","marketplace":"quorvex","message":"Successfully removed marketplace: quorvex"}
 )qx";
 
 inline constexpr std::string_view kCodexMarketplacesNone = R"qx({

@@ -111,7 +111,8 @@ std::vector<licenseSection> build() {
        "cannot be excluded, it is limited to the amount you paid for the installer, which is "
        "nothing. Nothing here limits liability that cannot be limited by law."},
       {"13. Stopping use and leftovers",
-       "To stop, delete the program file. To remove what it set up, run it with --remove: "
+       "To stop, delete the program file. To remove what it set up, use Remove Quorvex on the "
+       "selection screen, or run it with --remove: "
        "after a backup as in section 4 it takes the \"quorvex\" entry out of each "
        "configuration file named in section 3, keeping everything else, and has the Claude "
        "Code and Codex tools uninstall the quorvex-mcp plug-in and remove the quorvex "

@@ -55,7 +55,7 @@ class frameLoop {
   struct copied {
     Phase phase;
     std::string status, err;
-    bool hasJobs, licenseOpen;
+    bool hasJobs, licenseOpen, removeOpen;
   };
   copied copyState();
   void handleClicks(copied& s);

@@ -251,8 +251,10 @@ VARIANT Self() {
 // screen.
 int Msaa(const wchar_t* go) {
   g_hwnd = FindWizard();
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_OBJECT_VALUECHANGE, nullptr,
-                                       OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+  // Up to the live-region event (0x8019, which winuser.h names only for newer targets).
+  constexpr DWORD kLiveRegionChanged = 0x8019;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, kLiveRegionChanged, nullptr, OnEvent, 0,
+                                       0, WINEVENT_OUTOFCONTEXT);
   if (!hook) Fail("SetWinEventHook failed");
   IAccessible* root = Root(g_hwnd);
   const std::string terms = "I accept the terms of the License Agreement";
@@ -332,7 +334,13 @@ int Msaa(const wchar_t* go) {
     }
   }
   if (!WaitTree(
-          root, 60, [&](const Walk& w) { return w.Find(ROLE_SYSTEM_PROGRESSBAR, ""); }, &text)) {
+          root, 60,
+          [&](const Walk& w) {
+            // The install screen's bar: the Node.js screen shows one of its own while Node.js
+            // installs, and is gone before it could be read.
+            return w.Find(ROLE_SYSTEM_PANE, "Install MCP") && w.Find(ROLE_SYSTEM_PROGRESSBAR, "");
+          },
+          &text)) {
     Fail("no progress bar after Install MCP:\n" + text);
   }
   {
@@ -358,8 +366,18 @@ int Msaa(const wchar_t* go) {
     std::printf("== done\n%s", w.Text().c_str());
     w.Need(ROLE_SYSTEM_STATICTEXT, "MCP was added to");
   }
-  for (DWORD e : {EVENT_OBJECT_SHOW, EVENT_OBJECT_VALUECHANGE}) {
+  for (DWORD e : {DWORD(EVENT_OBJECT_SHOW), DWORD(EVENT_OBJECT_VALUECHANGE), kLiveRegionChanged}) {
     if (!Raised(e)) Fail("no event " + std::to_string(e) + " during the install");
+  }
+  // A reader listens: each new screen takes the focus on its first control, and says so.
+  {
+    LONG focused = CHILDID_SELF;
+    for (const Event& e : g_events) {
+      if (e.event == EVENT_OBJECT_FOCUS) focused = e.child;
+    }
+    const std::string name = EventName(root, focused);
+    if (name.rfind("Open ", 0) != 0) Fail("the completion screen's focus is on \"" + name + "\"");
+    std::printf("== focus on the completion screen: %s\n", name.c_str());
   }
   // The event for the completion screen names it, as a client reads it: the child id through
   // the client object.

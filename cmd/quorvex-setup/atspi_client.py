@@ -199,6 +199,10 @@ say("done:", [n.name for n in walk(done) if n.getRole() == pyatspi.ROLE_HEADING]
 say("server:", status.name)
 if "answered with" not in status.name:
     fail("the server line says %r" % status.name)
+# A live region, as readers that follow them expect: polite, read whole.
+attrs = dict(a.split(":", 1) for a in status.getAttributes() if ":" in a)
+if attrs.get("live") != "polite" or attrs.get("atomic") != "true":
+    fail("the server line's attributes: %r" % attrs)
 buttons = [n.name for n in walk(done) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
 say("buttons:", buttons)
 if "Open Cursor" not in buttons:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -15,8 +16,12 @@
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
 #include "internal/agents/desktop_entry.h"
+#include "internal/base/env.h"
 #include "internal/base/testutil.h"
+#include "internal/mcp/check.h"
+#include "internal/mcp/edit.h"
 #include "internal/pathx/pathx.h"
+#include "internal/run/run.h"
 #include "internal/ui/host.h"
 
 namespace quorvex::workflow {
@@ -246,6 +251,56 @@ TEST_F(EndToEnd, PrefetchFailureIsOnlyAHint) {
   EXPECT_EQ(Locked(&ui::Host::hint),
             "Could not prefetch MCP package. First agent start may time out. npx prefetch "
             "@quorvex/mcp-server: exit status 1");
+}
+
+// Apps of the table that are found join the four, in catalogue order, ticked; the ones not
+// found are not listed. Each gets its file, and the entry written there starts the server
+// when it is started as a program, without a shell, as the app starts it.
+TEST_F(EndToEnd, FoundFileAppsAreListedConfiguredAndTheirEntriesStart) {
+  const std::map<std::string, std::string> files =
+      InstallFileApps({"gemini", "zed", "lmstudio", "continue"});
+  Workflow wf(ops_);
+  wf.onStart(h_);
+  std::vector<std::string> selected;
+  {
+    std::lock_guard lock(h_.mu);
+    std::vector<std::string> ids;
+    for (const auto& r : h_.rows) ids.push_back(r->opt.ID);
+    EXPECT_EQ(ids, (Lines{"cursor", "codex", "claude", "vscode", "gemini", "zed", "lmstudio",
+                          "continue"}));
+    selected = h_.selectedIDs();
+  }
+  EXPECT_EQ(selected.size(), 8u);
+  wf.onInstall(ui::Selection{selected}, h_);
+  EXPECT_EQ(Locked(&ui::Host::phase), ui::phaseDone);
+  EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(8, ui::jobDone)));
+
+  const std::map<std::string, std::vector<std::string>> servers{{"gemini", {"mcpServers"}},
+                                                                {"zed", {"context_servers"}},
+                                                                {"lmstudio", {"mcpServers"}},
+                                                                {"continue", {"mcpServers"}}};
+  for (const auto& [id, file] : files) {
+    std::vector<std::string> at = servers.at(id);
+    at.push_back("quorvex");
+    auto [entry, err] = mcp::ReadMember(file, at);
+    ASSERT_TRUE(err.ok() && entry) << id << ": " << err.text();
+    // Zed and LM Studio start programs without a shell: on Windows their entry goes
+    // through cmd with npx's whole path.
+    if (pathx::kSep == '\\' && (id == "zed" || id == "lmstudio")) {
+      EXPECT_EQ((*entry)["command"], "cmd") << id;
+      EXPECT_EQ((*entry)["args"][1], pathx::LookPath("npx").value) << id;
+    } else {
+      EXPECT_EQ((*entry)["command"], "npx") << id;
+    }
+    // The app starts the program named; cmd is the system's, whatever the search path holds.
+    std::string program = (*entry)["command"].get<std::string>();
+    if (program == "cmd") program = env::Get("SystemRoot") + "\\System32\\cmd.exe";
+    run::Cmd cmd = run::Command(program, (*entry)["args"].get<std::vector<std::string>>());
+    Result<mcp::ServerAnswer> answer = mcp::CheckCommand(std::move(cmd));
+    ASSERT_TRUE(answer.err.ok()) << id << ": " << answer.err.text();
+    EXPECT_EQ(answer.value.tools.size(), 12u) << id;
+  }
+  EXPECT_NE(ReadFile(files.at("gemini")).find("// my settings"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -274,6 +275,29 @@ TEST_F(Quiet, StatusAndRemove) {
   r = Run({"--remove", "--apps=cursor"});
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "Cursor: nothing to remove")) << r.out;
+}
+
+// Every app of the table in one run: each file written, each named in the log with where
+// the app was found.
+TEST_F(Quiet, ConfiguresEveryAppOfTheTable) {
+  const Lines ids{"windsurf", "gemini", "copilot",  "cline",    "roo", "zed",
+                  "opencode", "kiro",   "lmstudio", "continue", "qwen"};
+  const std::map<std::string, std::string> files = InstallFileApps(ids);
+  std::string list;
+  for (const std::string& id : ids) list += (list.empty() ? "" : ",") + id;
+  Ran r = Run({"--quiet", "--accept-license", "--apps=" + list, "--log=" + logFile()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string log = ReadFile(logFile());
+  for (const char* name : {"Windsurf", "Gemini CLI", "GitHub Copilot CLI", "Cline", "Roo Code",
+                           "Zed", "OpenCode", "Kiro", "LM Studio", "Continue", "Qwen Code"}) {
+    EXPECT_TRUE(Has(r.out, std::string(name) + ": configured")) << name << "\n" << r.out;
+  }
+  for (const auto& [id, file] : files) {
+    EXPECT_TRUE(Has(ReadFile(file), "\"quorvex\"")) << id << ": " << file;
+    EXPECT_TRUE(Has(log, file + ": written")) << file << "\n" << log;
+    EXPECT_TRUE(Has(log, "(" + id + "): found at ")) << id << "\n" << log;
+  }
+  EXPECT_TRUE(Has(ReadFile(files.at("gemini")), "// my settings"));
 }
 
 TEST_F(Quiet, InvalidJSONFailsThatAppAloneAndLeavesItsFile) {

@@ -207,10 +207,10 @@ std::vector<FileApp> table() {
       .servers = {"context_servers"},
       .entry =
           [](const std::string& command, const Args& args) {
-            // "source": "custom" is what releases of mid-2025 require; later ones read the
-            // flat form and pass over the member.
+            // The flat form of current releases. The "source": "custom" that releases of
+            // mid-2025 required is now taken out by Zed's settings migration, which would
+            // greet the user with a prompt about outdated settings.
             json e = plain(command, args);
-            e["source"] = "custom";
             e["env"] = json::object();
             return e;
           },
@@ -313,11 +313,11 @@ std::vector<FileApp> table() {
       .id = "qwen",
       .name = "Qwen Code",
       .download = std::string(settings::kQwenDownload),
-      .folders = [] { return Paths{config::Home({".qwen"})}; },
+      .folders = [] { return Paths{homeOr("QWEN_HOME", ".qwen")}; },
       .programs = {"qwen"},
       .files =
           [] {
-            return Paths{config::Home({".qwen", "settings.json"})};
+            return Paths{pathx::Join({homeOr("QWEN_HOME", ".qwen"), "settings.json"})};
           },
       .format = Format::kJSONC,
       .servers = {"mcpServers"},

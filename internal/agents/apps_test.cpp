@@ -136,7 +136,7 @@ std::vector<Case> cases() {
 }
 )",
        {"theme"},
-       R"({"source": "custom", "command": "@CMD@", "args": "@ARGS@", "env": {}})",
+       R"({"command": "@CMD@", "args": "@ARGS@", "env": {}})",
        true},
       {"opencode",
        "home/.config/opencode/",
@@ -224,6 +224,15 @@ json expectedEntry(const Case& c) {
   return e;
 }
 
+// The variables that move an app's files: the tests' machines start without them.
+const char* const kMovers[] = {
+    "GEMINI_CLI_HOME",         "COPILOT_HOME",        "CLINE_DIR", "CLINE_DATA_DIR",
+    "CLINE_MCP_SETTINGS_PATH", "CONTINUE_GLOBAL_DIR", "QWEN_HOME"};
+
+void unsetMovers(Machine& m) {
+  for (const char* v : kMovers) m.env().Unset(v);
+}
+
 json member(const std::string& file, std::vector<std::string> path) {
   auto [got, err] = mcp::ReadMember(file, path);
   EXPECT_TRUE(err.ok()) << file << ": " << err.text();
@@ -240,6 +249,7 @@ TEST(FileApps, EachAppFoundWrittenAndMerged) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(existing ? "into the app's own file" : "into an empty home");
       Machine m;
+      unsetMovers(m);
       if (onWindows()) m.Program("npx");
       std::optional<Spec> s = ByID(c.id);
       ASSERT_TRUE(s && s->File);
@@ -349,6 +359,34 @@ TEST(FileApps, EachAppsStateAndRemoval) {
       EXPECT_EQ(testutil::Exists(files[k]) ? testutil::ReadFile(files[k]) : "", bytes[k]);
     }
   }
+}
+
+TEST(FileApps, TheAppsOwnVariablesMoveTheirFiles) {
+  struct Move {
+    const char *var, *id, *value, *file;
+  };
+  const Move moves[] = {
+      {"GEMINI_CLI_HOME", "gemini", "alt", "alt/.gemini/settings.json"},
+      {"COPILOT_HOME", "copilot", "alt", "alt/mcp-config.json"},
+      {"CLINE_DIR", "cline", "alt", "alt/data/settings/cline_mcp_settings.json"},
+      {"CLINE_DATA_DIR", "cline", "alt", "alt/settings/cline_mcp_settings.json"},
+      {"CLINE_MCP_SETTINGS_PATH", "cline", "alt/mine.json", "alt/mine.json"},
+      {"CONTINUE_GLOBAL_DIR", "continue", "alt", "alt/mcpServers/quorvex.json"},
+      {"QWEN_HOME", "qwen", "alt", "alt/settings.json"},
+      {"XDG_CONFIG_HOME", "opencode", "alt", "alt/opencode/opencode.json"},
+  };
+  for (const Move& mv : moves) {
+    Machine m;
+    unsetMovers(m);
+    m.env().Set(mv.var, m.root(mv.value));
+    EXPECT_EQ(ByID(mv.id)->File->Files()[0], pathx::Join({m.root(mv.file)})) << mv.var;
+  }
+  // OpenCode's JSONC file, once there, is the one written.
+  Machine m;
+  m.Make("home/.config/opencode/opencode.jsonc");
+  EXPECT_EQ(
+      ByID("opencode")->File->Files(),
+      (std::vector<std::string>{pathx::Join({m.root("home/.config/opencode/opencode.jsonc")})}));
 }
 
 }  // namespace

@@ -53,21 +53,19 @@ std::string_view lineIndent(std::string_view s, size_t pos) {
 // Whether only blanks stand between the start of its line and `pos`, on a line that is not
 // the first.
 bool startsLine(std::string_view s, size_t pos) {
-  size_t start = lineStart(s, pos);
-  if (start == 0) return false;
-  for (size_t i = start; i < pos; ++i) {
-    if (!isBlank(s[i])) return false;
-  }
-  return true;
+  while (pos > 0 && isBlank(s[pos - 1])) --pos;
+  return pos > 0 && s[pos - 1] == '\n';
 }
 
 // One level of indentation as the text has it: the step from an object's line to that of a
 // member on a line of its own, the first such member found; two blanks when there is none.
 std::string indentUnit(std::string_view s, const Syntax& syntax) {
+  int tries = 0;  // a few objects tell; a huge file is not searched line by line
   for (const auto& node : syntax.nodes) {
     if (!node.object || node.members.empty()) continue;
     size_t key = node.members.front().key_start;
     if (!startsLine(s, key)) continue;
+    if (++tries > 64) break;
     std::string_view inner = lineIndent(s, key), outer = lineIndent(s, node.start);
     if (inner.size() > outer.size() && inner.starts_with(outer)) {
       return std::string(inner.substr(outer.size()));
@@ -273,11 +271,16 @@ std::string applyEdits(std::string_view text, const std::vector<TextEdit>& edits
 
 Result<std::vector<TextEdit>> planSet(std::string_view text, const KeyPath& path,
                                       const json& value) {
-  using Edits = Result<std::vector<TextEdit>>;
-  if (path.empty()) return Edits{{}, Error("no key to set")};
   Syntax syntax;
   auto [doc, err] = parseDocument(text, &syntax);
-  if (err) return Edits{{}, err};
+  if (err) return {{}, err};
+  return planSet(text, doc, syntax, path, value);
+}
+
+Result<std::vector<TextEdit>> planSet(std::string_view text, const json& doc, const Syntax& syntax,
+                                      const KeyPath& path, const json& value) {
+  using Edits = Result<std::vector<TextEdit>>;
+  if (path.empty()) return Edits{{}, Error("no key to set")};
   if (syntax.nodes.empty()) {
     // Nothing but white space and comments: the document follows them.
     Layout layout;
@@ -309,7 +312,8 @@ Result<std::vector<TextEdit>> planSet(std::string_view text, const KeyPath& path
   return Edits{{}, {}};
 }
 
-Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& path) {
+Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& path, bool* more) {
+  if (more) *more = false;
   using Edits = Result<std::vector<TextEdit>>;
   Syntax syntax;
   auto [doc, err] = parseDocument(text, &syntax);
@@ -324,6 +328,9 @@ Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& p
   const auto& parent = syntax.nodes[node];
   const Syntax::Member* m = findLast(parent, path.back());
   if (!m) return Edits{{}, {}};
+  if (more) {
+    for (const auto& other : parent.members) *more = *more || (&other != m && other.key == m->key);
+  }
   return Edits{Planner(text, syntax).remove(parent, static_cast<size_t>(m - &parent.members[0])),
                {}};
 }
@@ -343,10 +350,11 @@ Result<std::string> EditRemove(std::string_view text, const KeyPath& path) {
   std::string out(body);
   // Repeated members are all taken out: an earlier one would be read once the last is gone.
   for (int i = 0; i < kMaxRemovals; ++i) {
-    auto [edits, err] = planRemove(out, path);
+    bool more = false;
+    auto [edits, err] = planRemove(out, path, &more);
     if (err) return {std::string(text), err};
-    if (edits.empty()) break;
     out = applyEdits(out, edits);
+    if (!more) break;
   }
   return {bom + out, {}};
 }

@@ -31,7 +31,13 @@ Result<nlohmann::json> parseDocument(std::string_view text, Syntax* syntax);
 // text without its byte-order mark; in order of their offsets, none overlapping.
 Result<std::vector<TextEdit>> planSet(std::string_view text, const KeyPath& path,
                                       const nlohmann::json& value);
-Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& path);
+// planSet on a text already read: its top-level object and layout.
+Result<std::vector<TextEdit>> planSet(std::string_view text, const nlohmann::json& doc,
+                                      const Syntax& syntax, const KeyPath& path,
+                                      const nlohmann::json& value);
+// `more`, when given, tells whether the object holds another member of that name.
+Result<std::vector<TextEdit>> planRemove(std::string_view text, const KeyPath& path,
+                                         bool* more = nullptr);
 
 std::string applyEdits(std::string_view text, const std::vector<TextEdit>& edits);
 

@@ -227,6 +227,12 @@ TEST(EditFileTest, SetRemoveAndRead) {
   EXPECT_TRUE(RemoveFromFile(file, kPath).value);
   EXPECT_EQ(ReadFile(file), commented);
 
+  const std::string array = "{\"servers\": [] /* mine */}";
+  WriteFile(file, array);
+  EXPECT_EQ(SetInFile(file, kPath, entry()).err.text(),
+            file + ": \"servers\" is an array, not an object");
+  EXPECT_EQ(ReadFile(file), array);
+
   WriteFile(file, "{\"servers\": [");
   EXPECT_NE(ReadMember(file, kPath).err.text().find(file + ": syntax error"), std::string::npos);
   EXPECT_TRUE(SetInFile(file, kPath, entry()).err);

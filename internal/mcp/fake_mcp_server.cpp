@@ -73,7 +73,11 @@ json toolsPage(const std::string& mode, const json& params) {
     to = second ? 12 : 5;
     if (!second) out["nextCursor"] = "page2";
   }
-  for (int i = from; i < to; ++i) tools.push_back({{"name", "tool_" + std::to_string(i)}});
+  // Clients that check tools (OpenCode) want each one's input schema.
+  for (int i = from; i < to; ++i) {
+    tools.push_back({{"name", "tool_" + std::to_string(i)},
+                     {"inputSchema", {{"type", "object"}, {"properties", json::object()}}}});
+  }
   out["tools"] = tools;
   return out;
 }
@@ -116,6 +120,8 @@ int main(int argc, char** argv) {
       reply["result"] = {{"protocolVersion", msg["params"]["protocolVersion"]},
                          {"capabilities", {{"tools", json::object()}}},
                          {"serverInfo", {{"name", "Quorvex MCP"}, {"version", "1.4.2"}}}};
+    } else if (method == "ping") {
+      reply["result"] = json::object();  // as every MCP server must (clients check liveness)
     } else if (method == "tools/list" && mode == "toolsfail") {
       reply["error"] = {{"code", -32603}, {"message", "database unavailable"}};
     } else if (method == "tools/list") {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "internal/config/config.h"
-#include "internal/mcp/edit.h"
+#include "internal/mcp/edit_internal.h"
 #include "internal/mcp/file.h"
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
@@ -58,16 +58,24 @@ Error write(const std::string& path, const FileContent& file, const std::string&
 
 // VS Code's file in JSONC (comments, trailing commas), which VS Code reads as its own: the
 // entry goes in through the editor and every other byte stays. The servers object is chosen
-// and a servers member that is not an object replaced as in the whole rewrite.
-Error upsertVSCodeInPlace(const std::string& path, const FileContent& file, const json& doc) {
+// and a servers member that is not an object replaced as in the whole rewrite. The text is
+// read once, for the choice and the edit.
+Error upsertVSCodeInPlace(const std::string& path, const FileContent& file) {
+  std::string_view body = dropBOM(file.data);
+  Syntax syntax;
+  auto [doc, err] = parseDocument(body, &syntax);
+  if (err) return Error::Wrap(path, err);
   bool legacy = doc.contains("mcpServers") && !doc.contains("servers");
   std::string key = legacy ? "mcpServers" : "servers";
   json entry = quorvexEntry("npx", ServerArgs(), legacy ? "" : "stdio");
-  auto [text, err] = doc.contains(key) && !doc[key].is_object()
-                         ? EditSet(file.data, {key}, json{{std::string(kEntryKey), entry}})
-                         : EditSet(file.data, {key, std::string(kEntryKey)}, entry);
-  if (err) return Error::Wrap(path, err);
-  if (text == file.data) return {};
+  auto [edits, eerr] =
+      doc.contains(key) && !doc[key].is_object()
+          ? planSet(body, doc, syntax, {key}, json{{std::string(kEntryKey), std::move(entry)}})
+          : planSet(body, doc, syntax, {key, std::string(kEntryKey)}, entry);
+  if (eerr) return Error::Wrap(path, eerr);
+  if (edits.empty()) return {};
+  std::string text(file.data.substr(0, file.data.size() - body.size()));
+  text += applyEdits(body, edits);
   return write(path, file, text);
 }
 
@@ -82,10 +90,9 @@ Error upsert(const std::string& path, const std::string& seed, Change change, bo
     // Only a file that fails as strict JSON can be JSONC; blank text stays the strict error.
     // For an app that reads JSONC, the fault in a file that is not even that is the one the
     // JSONC reader finds (a comment is none).
-    if (err && jsonc && !file.err && !IsStrictJSON(file.data)) {
-      auto jsonc_doc = parseJSONC(file.data);
-      if (jsonc_doc.err) return Error::Wrap(path, jsonc_doc.err);
-      return upsertVSCodeInPlace(path, file, jsonc_doc.value);
+    if (err && jsonc && !file.err &&
+        dropBOM(file.data).find_first_not_of(" \t\r\n") != std::string_view::npos) {
+      return upsertVSCodeInPlace(path, file);
     }
     if (err) return err;
     change(doc);

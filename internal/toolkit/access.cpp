@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <unordered_set>
 
 #include "internal/toolkit/text.h"
@@ -63,6 +64,8 @@ const char* EventName(AccessEvent::Kind k) {
       return "screen";
     case AccessEvent::Kind::kAlert:
       return "alert";
+    case AccessEvent::Kind::kLive:
+      return "live";
   }
   return "";
 }
@@ -351,6 +354,32 @@ std::string AccessTree::Text() const {
   return out;
 }
 
+std::string LiveText(const AccessTree& tree, const AccessNode& n) {
+  if (n.role != Role::kStatus && n.role != Role::kAlert && !(n.states & kStateLive)) return {};
+  if (!n.name.empty()) return n.name;
+  std::string out;
+  std::function<void(const AccessNode&)> add = [&](const AccessNode& m) {
+    for (int c : m.children) {
+      const AccessNode& k = tree.nodes()[size_t(c)];
+      if (!k.name.empty()) {
+        if (!out.empty()) out += ' ';
+        out += k.name;
+      } else {
+        add(k);
+      }
+    }
+  };
+  add(n);
+  return out;
+}
+
+namespace {
+AccessEvent Event(AccessEvent::Kind kind, uint64_t id, uint32_t states = 0) {
+  AccessEvent e{kind, id, states, {}, false};
+  return e;
+}
+}  // namespace
+
 std::vector<AccessEvent> Diff(const AccessTree& before, const AccessTree& after) {
   using K = AccessEvent::Kind;
   std::vector<AccessEvent> ev;
@@ -359,24 +388,40 @@ std::vector<AccessEvent> Diff(const AccessTree& before, const AccessTree& after)
   for (const AccessNode& n : after.nodes()) {
     const AccessNode* was = before.Find(n.id);
     if ((n.role == Role::kPane || n.role == Role::kDialog) && !was) {
-      ev.push_back({K::kScreen, n.id});
+      ev.push_back(Event(K::kScreen, n.id));
     }
+  }
+  const bool first = before.nodes().size() <= 1;
+  // What live regions said already: a region laid out again under another id is no news.
+  std::unordered_set<std::string> said;
+  for (const AccessNode& n : before.nodes()) {
+    if (std::string live = LiveText(before, n); !live.empty()) said.insert(std::move(live));
   }
   for (const AccessNode& n : after.nodes()) {
     const AccessNode* was = before.Find(n.id);
+    if (std::string live = LiveText(after, n); !first && !live.empty()) {
+      if (was ? LiveText(before, *was) != live : !said.count(live)) {
+        AccessEvent e = Event(K::kLive, n.id);
+        e.text = std::move(live);
+        e.assertive = n.role == Role::kAlert;
+        ev.push_back(std::move(e));
+      }
+    }
     if (n.role == Role::kAlert) {
-      if (!was || was->name != n.name) ev.push_back({K::kAlert, n.id});
+      if (!was || was->name != n.name) ev.push_back(Event(K::kAlert, n.id));
       continue;
     }
     if (!was) continue;
-    if (const uint32_t d = (was->states ^ n.states) & kWatched) ev.push_back({K::kStates, n.id, d});
-    if (was->name != n.name) ev.push_back({K::kName, n.id});
-    if (was->description != n.description) ev.push_back({K::kDescription, n.id});
-    if (n.hasValue && (!was->hasValue || was->value != n.value)) ev.push_back({K::kValue, n.id});
+    if (const uint32_t d = (was->states ^ n.states) & kWatched)
+      ev.push_back(Event(K::kStates, n.id, d));
+    if (was->name != n.name) ev.push_back(Event(K::kName, n.id));
+    if (was->description != n.description) ev.push_back(Event(K::kDescription, n.id));
+    if (n.hasValue && (!was->hasValue || was->value != n.value))
+      ev.push_back(Event(K::kValue, n.id));
   }
   const AccessNode* f = after.Focused();
   const AccessNode* g = before.Focused();
-  if (f && (!g || g->id != f->id)) ev.push_back({K::kFocus, f->id});
+  if (f && (!g || g->id != f->id)) ev.push_back(Event(K::kFocus, f->id));
   return ev;
 }
 

@@ -62,15 +62,23 @@ class AccessTree {
 };
 
 struct AccessEvent {
-  enum class Kind { kFocus, kStates, kName, kDescription, kValue, kScreen, kAlert };
+  enum class Kind { kFocus, kStates, kName, kDescription, kValue, kScreen, kAlert, kLive };
   Kind kind;
   uint64_t id;
-  uint32_t states = 0;  // kStates: the bits that changed
+  uint32_t states = 0;     // kStates: the bits that changed
+  std::string text;        // kLive: what to announce
+  bool assertive = false;  // kLive: at once (an alert), or else when the reader is free
 };
+
+// A live region's text: its name, or else its content's texts in order; "" for other nodes.
+// Status and alert nodes are live, and any node with kStateLive.
+std::string LiveText(const AccessTree& tree, const AccessNode& n);
 const char* EventName(AccessEvent::Kind k);
 
 // Events in tree order: screens and dialogs that appeared, then per node states, name,
-// description, value and alerts, then focus last (a reader speaks the new place after it has
+// description, value, alerts and live regions (one that appeared with something to say, or
+// whose text changed; none in the first tree after an empty one: nothing has changed for
+// the user yet), then focus last (a reader speaks the new place after it has
 // heard what changed there).
 std::vector<AccessEvent> Diff(const AccessTree& before, const AccessTree& after);
 

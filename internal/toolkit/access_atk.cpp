@@ -29,6 +29,7 @@ struct Object {
   Publisher* owner;  // null once its node has gone: the object is then defunct
   uint64_t id;
   Role role;
+  bool announcer;  // the window's notification object (Publisher::announcer)
 };
 
 struct ObjectClass {
@@ -43,6 +44,11 @@ struct Publisher {
   AtkObject* app = nullptr;  // the process's application object, shared by every publisher
   bool active = false;
   uint64_t focused = 0;
+  // Speaks for live regions: a notification in the window that shows with each text to
+  // announce, which is what Orca speaks without the user's action (it ignores a live region's
+  // name change away from its focus). Not among the window's children: nothing to walk to.
+  AtkObject* announcer = nullptr;
+  std::string announced;  // what it says now
 
   AtkObject* ObjectAt(int index) const {
     auto it = objects.find(tree.nodes()[size_t(index)].id);
@@ -113,6 +119,7 @@ AtkRole AtkRoleFor(Role r) {
 
 const gchar* GetName(AtkObject* a) {
   const Object* o = Obj(a);
+  if (o->announcer) return o->owner ? o->owner->announced.c_str() : "";
   if (o->id == 0) return o->owner ? o->owner->name.c_str() : "";
   const AccessNode* n = NodeOf(a);
   return n ? n->name.c_str() : "";
@@ -124,10 +131,36 @@ const gchar* GetDescription(AtkObject* a) {
 }
 
 AtkRole GetRole(AtkObject* a) {
+  if (Obj(a)->announcer) return ATK_ROLE_NOTIFICATION;
   return Obj(a)->id == 0 ? ATK_ROLE_APPLICATION : AtkRoleFor(Obj(a)->role);
 }
 
+bool IsLive(const AccessNode& n) {
+  return n.role == Role::kStatus || n.role == Role::kAlert || (n.states & kStateLive);
+}
+
+// A live region says so as a web page's would: readers that follow live regions read it.
+AtkAttributeSet* GetAttributes(AtkObject* a) {
+  const AccessNode* n = NodeOf(a);
+  if (!n || !IsLive(*n)) return nullptr;
+  const char* how = n->role == Role::kAlert ? "assertive" : "polite";
+  AtkAttributeSet* set = nullptr;
+  for (const auto& [name, value] : {std::pair<const char*, const char*>{"live", how},
+                                    {"container-live", how},
+                                    {"atomic", "true"},
+                                    {"container-atomic", "true"}}) {
+    auto* at = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    at->name = g_strdup(name);
+    at->value = g_strdup(value);
+    set = g_slist_append(set, at);
+  }
+  return set;
+}
+
 AtkObject* GetParent(AtkObject* a) {
+  if (Obj(a)->announcer) {
+    return Obj(a)->owner ? Obj(a)->owner->ObjectAt(0) : nullptr;
+  }
   const AccessNode* n = NodeOf(a);
   if (!n) return nullptr;
   Publisher* p = Obj(a)->owner;
@@ -136,7 +169,7 @@ AtkObject* GetParent(AtkObject* a) {
 
 gint GetNChildren(AtkObject* a) {
   const Object* o = Obj(a);
-  if (!o->owner) return 0;
+  if (!o->owner || o->announcer) return 0;
   if (o->id == 0) return 1;
   const AccessNode* n = NodeOf(a);
   return n ? gint(n->children.size()) : 0;
@@ -145,6 +178,7 @@ gint GetNChildren(AtkObject* a) {
 AtkObject* RefChild(AtkObject* a, gint i) {
   const Object* o = Obj(a);
   AtkObject* child = nullptr;
+  if (o->announcer) return nullptr;
   if (o->owner && o->id == 0) {
     if (i == 0) child = o->owner->ObjectAt(0);
   } else if (const AccessNode* n = NodeOf(a)) {
@@ -168,6 +202,13 @@ gint GetIndexInParent(AtkObject* a) {
 AtkStateSet* RefStateSet(AtkObject* a) {
   AtkStateSet* s = atk_state_set_new();
   const Object* o = Obj(a);
+  if (o->announcer && o->owner) {
+    for (AtkStateType t :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING}) {
+      atk_state_set_add_state(s, t);
+    }
+    return s;
+  }
   if (o->owner && o->id == 0) return s;
   const AccessNode* n = NodeOf(a);
   if (!n) {
@@ -304,6 +345,7 @@ void ObjectClassInit(gpointer klass, gpointer) {
   k->ref_child = RefChild;
   k->get_index_in_parent = GetIndexInParent;
   k->ref_state_set = RefStateSet;
+  k->get_attributes = GetAttributes;
 }
 
 void ComponentInit(gpointer iface, gpointer) {
@@ -350,8 +392,16 @@ GType PlainType() {
   return t;
 }
 
+void NoInterface(gpointer, gpointer) {}
+
 GType TypeFor(Role r) {
   switch (r) {
+    case Role::kWindow: {
+      // A window to the bridge: its activation is announced (AtkWindow's signals).
+      static const GType t =
+          RegisterType(PlainType(), "QxAccessibleWindow", nullptr, NoInterface, ATK_TYPE_WINDOW);
+      return t;
+    }
     case Role::kButton:
     case Role::kCheckBox:
     case Role::kLink: {
@@ -374,6 +424,7 @@ AtkObject* NewObject(Publisher* p, uint64_t id, Role role) {
   o->owner = p;
   o->id = id;
   o->role = role;
+  o->announcer = false;
   return ATK_OBJECT(o);
 }
 
@@ -401,14 +452,39 @@ const gchar* GetToolkitVersion() {
 
 void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-}  // namespace
+// The key event listeners (the bridge adds one when it starts), by the id AtkUtil gave.
+struct KeyListener {
+  guint id;
+  AtkKeySnoopFunc fn;
+  gpointer data;
+};
+std::vector<KeyListener>& KeyListeners() {
+  static std::vector<KeyListener> list;
+  return list;
+}
 
-AtkAdapter::AtkAdapter(std::unique_ptr<Publisher> p) : p_(std::move(p)) {}
+// The bridge adds its listeners (the key listener last) only once a reader is known to listen;
+// whatever was announced before went to nobody. Pump then says again where the user is.
+bool g_listeners_came = false;
 
-std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point size, Hooks hooks) {
-  // The bridge reports success for NO_AT_BRIDGE=1 without serving anyone: the tree would be
-  // built for nobody.
-  if (const char* no = std::getenv("NO_AT_BRIDGE"); no && std::atof(no) == 1) return nullptr;
+guint AddKeyListener(AtkKeySnoopFunc fn, gpointer data) {
+  static guint next = 1;
+  if (!fn) return 0;
+  g_listeners_came = true;
+  KeyListeners().push_back({next, fn, data});
+  return next++;
+}
+
+void RemoveKeyListener(guint id) {
+  auto& list = KeyListeners();
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [id](const KeyListener& l) { return l.id == id; }),
+      list.end());
+}
+
+// The class hooks that make this process's objects the ones the bridge serves. Set once: the
+// bridge keeps the application object it got.
+void InstallUtil() {
   static const bool once = [] {
     // The window says nothing on its streams: the bridge's complaints (no accessibility bus)
     // are not the user's business.
@@ -420,10 +496,23 @@ std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point siz
     util->get_root = GetRoot;
     util->get_toolkit_name = GetToolkitName;
     util->get_toolkit_version = GetToolkitVersion;
+    util->add_key_event_listener = AddKeyListener;
+    util->remove_key_event_listener = RemoveKeyListener;
     g_app = NewObject(nullptr, 0, Role::kNone);
     return true;
   }();
   (void)once;
+}
+
+}  // namespace
+
+AtkAdapter::AtkAdapter(std::unique_ptr<Publisher> p) : p_(std::move(p)) {}
+
+std::unique_ptr<AtkAdapter> AtkAdapter::Start(const std::string& name, Point size, Hooks hooks) {
+  // The bridge reports success for NO_AT_BRIDGE=1 without serving anyone: the tree would be
+  // built for nobody.
+  if (const char* no = std::getenv("NO_AT_BRIDGE"); no && std::atof(no) == 1) return nullptr;
+  InstallUtil();
   if (g_live) return nullptr;
 
   auto p = std::make_unique<Publisher>();
@@ -449,11 +538,33 @@ AtkAdapter::~AtkAdapter() {
   g_live = nullptr;
   Obj(g_app)->owner = nullptr;
   for (auto& [id, o] : p_->objects) Retire(o);
+  if (p_->announcer) Retire(p_->announcer);
+}
+
+bool AtkAdapter::DeliverKey(const KeyInfo& key) {
+  InstallUtil();
+  AtkKeyEventStruct e{};
+  e.type = key.press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  e.state = key.state;
+  e.keyval = key.keyval;
+  e.length = gint(key.text.size());
+  e.string = const_cast<gchar*>(key.text.c_str());
+  e.keycode = key.keycode;
+  e.timestamp = key.time;
+  // Every listener hears the key, as in GTK; one that consumes it is enough. A copy: a
+  // listener may remove itself.
+  const std::vector<KeyListener> list = KeyListeners();
+  bool consumed = false;
+  for (const KeyListener& l : list) consumed |= l.fn(&e, l.data) != FALSE;
+  return consumed;
 }
 
 bool AtkAdapter::Pump() {
   bool any = false;
   while (g_main_context_iteration(nullptr, FALSE)) any = true;
+  // A reader started listening while the window was already active (the bridge starts after
+  // the window is shown): it has heard nothing of it yet.
+  if (std::exchange(g_listeners_came, false) && p_->active) Announce(true);
   return any;
 }
 
@@ -462,6 +573,23 @@ void AtkAdapter::SetActive(bool active) {
   p_->active = active;
   if (AtkObject* frame = p_->ObjectAt(0)) {
     atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active);
+  }
+  Announce(active);
+}
+
+void AtkAdapter::Announce(bool active) {
+  Publisher& p = *p_;
+  AtkObject* frame = p.ObjectAt(0);
+  if (!frame) return;
+  // The window's activation, then the control that has the focus in it: what a reader says
+  // when the user comes back to the window (a focus that arrives later is told by Update).
+  g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
+  if (!active || p.focused == 0) return;
+  if (auto it = p.objects.find(p.focused); it != p.objects.end()) {
+    atk_object_notify_state_change(it->second, ATK_STATE_FOCUSED, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    atk_focus_tracker_notify(it->second);
+    G_GNUC_END_IGNORE_DEPRECATIONS
   }
 }
 
@@ -518,6 +646,7 @@ void AtkAdapter::Update(const Ops& ops, Point size) {
   }
   for (AtkObject* o : gone) Retire(o);
 
+  std::string live;  // what the live regions that changed say
   for (const AccessEvent& e : events) {
     AtkObject* o = p.objects.at(e.id);
     const AccessNode& n = *p.tree.Find(e.id);
@@ -555,10 +684,32 @@ void AtkAdapter::Update(const Ops& ops, Point size) {
         g_object_notify(G_OBJECT(o), "accessible-name");
         atk_object_notify_state_change(o, ATK_STATE_SHOWING, TRUE);
         break;
+      case AccessEvent::Kind::kLive:
+        // One announcement for the frame: a reader reads the announcer's name after the
+        // events have all been sent, so a second one now would speak the last text twice.
+        if (!live.empty()) {
+          const std::string_view l = live;
+          const bool ended =
+              l.ends_with('.') || l.ends_with('!') || l.ends_with('?') || l.ends_with("\u2026");
+          live += ended ? " " : ". ";
+        }
+        live += e.text;
+        break;
       case AccessEvent::Kind::kScreen:  // announced as a child that came
       case AccessEvent::Kind::kFocus:   // below, with the focus that left
         break;
     }
+  }
+
+  if (!live.empty()) {
+    if (!p.announcer) {
+      p.announcer = NewObject(&p, 0, Role::kNone);
+      Obj(p.announcer)->announcer = true;
+    }
+    p.announced = std::move(live);
+    // The name first: a client keeps names it was told of, and reads the new one.
+    g_object_notify(G_OBJECT(p.announcer), "accessible-name");
+    atk_object_notify_state_change(p.announcer, ATK_STATE_SHOWING, TRUE);
   }
 
   const AccessNode* f = p.tree.Focused();

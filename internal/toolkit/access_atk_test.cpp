@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <atk/atk.h>
 
 #include "internal/base/testutil.h"
 #include "internal/toolkit/access_atk.h"
@@ -86,6 +90,58 @@ TEST(AtkAdapter, StartsNothingWhereNoAccessibilityBusAnswers) {
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(said, "");
   }
+}
+
+// What the bridge's listener is handed, and whether the window may act on the key: a reader
+// that consumes a key (its "where am I" on KP_Enter) keeps it from the controls.
+TEST(AtkAdapter, KeysGoToEveryListenerAndOneThatConsumesKeepsThem) {
+  struct Heard {
+    std::vector<AtkKeyEventStruct> events;
+    std::vector<std::string> texts;
+    gboolean consume = FALSE;
+  };
+  auto listen = [](AtkKeyEventStruct* e, gpointer data) -> gint {
+    auto* h = static_cast<Heard*>(data);
+    h->events.push_back(*e);
+    h->texts.emplace_back(e->string ? e->string : "", size_t(e->length));
+    return h->consume;
+  };
+  AtkAdapter::KeyInfo key;
+  key.press = true;
+  key.keyval = 0xff8d;  // KP_Enter
+  key.state = 0x4;      // ControlMask
+  key.text = "KP_Enter";
+  key.keycode = 104;
+  key.time = 123456;
+  EXPECT_FALSE(AtkAdapter::DeliverKey(key)) << "no listener, nobody consumes";
+
+  Heard reader, other;
+  const guint a = atk_add_key_event_listener(listen, &reader);
+  const guint b = atk_add_key_event_listener(listen, &other);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(a, b);
+  EXPECT_FALSE(AtkAdapter::DeliverKey(key));
+  reader.consume = TRUE;
+  key.press = false;
+  EXPECT_TRUE(AtkAdapter::DeliverKey(key));
+  ASSERT_EQ(reader.events.size(), 2u);
+  ASSERT_EQ(other.events.size(), 2u) << "a consumed key still reaches every listener";
+  const AtkKeyEventStruct& e = reader.events[0];
+  EXPECT_EQ(e.type, ATK_KEY_EVENT_PRESS);
+  EXPECT_EQ(reader.events[1].type, ATK_KEY_EVENT_RELEASE);
+  EXPECT_EQ(e.keyval, 0xff8du);
+  EXPECT_EQ(e.state, 0x4u);
+  EXPECT_EQ(e.keycode, 104);
+  EXPECT_EQ(e.timestamp, 123456u);
+  EXPECT_EQ(reader.texts[0], "KP_Enter");
+
+  atk_remove_key_event_listener(a);
+  EXPECT_FALSE(AtkAdapter::DeliverKey(key)) << "the consuming listener was removed";
+  EXPECT_EQ(reader.events.size(), 2u);
+  EXPECT_EQ(other.events.size(), 3u);
+  atk_remove_key_event_listener(b);
+  EXPECT_FALSE(AtkAdapter::DeliverKey(key));
+  EXPECT_EQ(other.events.size(), 3u);
 }
 
 }  // namespace

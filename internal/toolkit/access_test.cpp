@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "internal/toolkit/headless.h"
 #include "internal/toolkit/layout.h"
@@ -104,6 +105,62 @@ TEST(AccessTree, ControlsListsAndEvents) {
   // Nothing changed: nothing to say.
   win.Frame(frame);
   EXPECT_TRUE(win.events().empty());
+}
+
+// Status lines, alerts and regions marked live are announced when they appear or change,
+// once, with their text; a frame without news announces nothing.
+TEST(AccessTree, LiveRegionsAnnounceWhatTheySay) {
+  HeadlessWindow win(200, 200);
+  win.ListenSemantics("Test");
+  std::string status = "Checking Node.js\u2026", alert;
+  bool banner = false;
+  uint64_t statusKey = 1;
+  auto frame = [&](Context& ctx) {
+    Column().Layout(ctx, {
+                             Rigid([&](Context& c) {
+                               Semantics st = Describing(Role::kStatus, status);
+                               st.fields |= Semantics::kKey;
+                               st.key = statusKey;
+                               return Box(10, st)(c);
+                             }),
+                             Rigid([&](Context& c) {
+                               if (alert.empty()) return Dimensions{};
+                               return Box(10, Describing(Role::kAlert, alert))(c);
+                             }),
+                             Rigid([&](Context& c) {
+                               if (!banner) return Dimensions{};
+                               Semantics g = Describing(Role::kGroup);
+                               g.states |= kStateLive;
+                               return Node(c, g, [](Context& in) {
+                                 return Column().Layout(
+                                     in, {Rigid(Box(10, Describing(Role::kHeading, "Done"))),
+                                          Rigid(Box(10, Describing(Role::kText, "All set.")))});
+                               });
+                             }),
+                         });
+  };
+  auto lives = [&] {
+    std::vector<std::string> out;
+    for (const AccessEvent& e : win.events()) {
+      if (e.kind == AccessEvent::Kind::kLive) out.push_back((e.assertive ? "!" : "") + e.text);
+    }
+    return out;
+  };
+  using V = std::vector<std::string>;
+  win.Frame(frame);
+  EXPECT_EQ(lives(), V{}) << "the first tree: nothing has changed yet";
+  status = "Downloading MCP package\u2026";
+  win.Frame(frame);
+  EXPECT_EQ(lives(), V{"Downloading MCP package\u2026"});
+  win.Frame(frame);
+  EXPECT_EQ(lives(), V{});
+  statusKey = 2;  // the same line laid out anew (another screen's): no news
+  win.Frame(frame);
+  EXPECT_EQ(lives(), V{});
+  alert = "Cursor is not installed";
+  banner = true;
+  win.Frame(frame);
+  EXPECT_EQ(lives(), (V{"!Cursor is not installed", "Done All set."}));
 }
 
 TEST(AccessTree, EscapeClicksTheTopmostCancelArea) {

@@ -171,6 +171,13 @@ class UiaProvider final : public IRawElementProviderSimple,
         case UIA_HelpTextPropertyId:
           text(n.description);
           break;
+        case kUiaLiveSettingPropertyId:
+          // A live region: Narrator and NVDA read its changes (LiveRegionChanged).
+          if (n.role == Role::kStatus || n.role == Role::kAlert || (n.states & kStateLive)) {
+            out->vt = VT_I4;
+            out->lVal = n.role == Role::kAlert ? kUiaLiveAssertive : kUiaLivePolite;
+          }
+          break;
         case UIA_ControlTypePropertyId:
           out->vt = VT_I4;
           out->lVal = UiaControlType(n);

@@ -169,6 +169,9 @@ AccessTree AccessModel::SetTree(AccessTree tree) {
   return tree;
 }
 
+// A live region changed (winuser.h names it only for newer Windows targets).
+constexpr DWORD kEventObjectLiveRegionChanged = 0x8019;
+
 // The entry points, from System32's oleacc.dll and uiautomationcore.dll; loaded on the first
 // WM_GETOBJECT, so a session without a screen reader never maps either DLL.
 struct AccessBridge::Api {
@@ -178,6 +181,8 @@ struct AccessBridge::Api {
   BOOL(WINAPI* uiaListening)() = nullptr;
   HRESULT(WINAPI* uiaEvent)(IRawElementProviderSimple*, LONG) = nullptr;
   HRESULT(WINAPI* uiaProperty)(IRawElementProviderSimple*, LONG, VARIANT, VARIANT) = nullptr;
+  // Windows 10 1709 and later; absent under Wine 8 (live regions are told by event there).
+  HRESULT(WINAPI* uiaNotify)(IRawElementProviderSimple*, int, int, BSTR, BSTR) = nullptr;
 };
 
 AccessBridge::AccessBridge(HWND hwnd, AccessModel::ActFn activate, AccessModel::ActFn focus,
@@ -209,6 +214,7 @@ bool AccessBridge::GetObject(WPARAM w, LPARAM l, LRESULT* out) {
     SystemProc(uia, "UiaClientsAreListening", &api_->uiaListening);
     SystemProc(uia, "UiaRaiseAutomationEvent", &api_->uiaEvent);
     SystemProc(uia, "UiaRaiseAutomationPropertyChangedEvent", &api_->uiaProperty);
+    SystemProc(uia, "UiaRaiseNotificationEvent", &api_->uiaNotify);
   }
   // Marshalling the object to the client needs COM on this thread; a window that has not
   // drawn yet may not have set it up.
@@ -268,6 +274,9 @@ void AccessBridge::Update(AccessTree tree) {
         break;
       case K::kAlert:
         NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, child);
+        break;
+      case K::kLive:
+        NotifyWinEvent(kEventObjectLiveRegionChanged, hwnd, OBJID_CLIENT, child);
         break;
     }
   }
@@ -356,6 +365,25 @@ void AccessBridge::RaiseUia(const AccessTree& before, const std::vector<AccessEv
         break;
       case K::kAlert:
         api_->uiaEvent(p, kUiaSystemAlertEventId);
+        break;
+      case K::kLive:
+        // Spoken as given, where the system has notifications; else the region's change,
+        // which a reader reads from its name and LiveSetting.
+        if (api_->uiaNotify) {
+          BSTR said = NewBstr(Widen(e.text));
+          BSTR activity = NewBstr(e.assertive ? L"QuorvexAlert" : L"QuorvexStatus");
+          api_->uiaNotify(p, kUiaNotificationKindOther,
+                          e.assertive ? kUiaNotificationImportantAll : kUiaNotificationMostRecent,
+                          said, activity);
+          VARIANT v;
+          for (BSTR b : {said, activity}) {
+            v.vt = VT_BSTR;
+            v.bstrVal = b;
+            ClearVariant(&v);
+          }
+        } else {
+          api_->uiaEvent(p, kUiaLiveRegionChangedEventId);
+        }
         break;
     }
     p->Release();

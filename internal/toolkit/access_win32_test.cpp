@@ -533,6 +533,67 @@ TEST(AccessBridge, EventsNameTheirNodesAndNoneForTheFirstTree) {
   DestroyWindow(h);
 }
 
+// A status line that changes is a live region: MSAA's live-region WinEvent names it, and UI
+// Automation gives it a LiveSetting (polite; an alert is assertive).
+TEST(AccessBridge, LiveRegionsChangeAsTheyAreAnnounced) {
+  HWND h = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  constexpr DWORD kLiveRegionChanged = 0x8019;
+  HWINEVENTHOOK hook = SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, OnEvent,
+                                       GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  g_events.clear();
+  {
+    HeadlessWindow win(200, 100);
+    win.ListenSemantics("Test");
+    std::string status = "Checking Node.js\u2026";
+    auto frame = [&] {
+      win.Frame([&](Context& ctx) {
+        return Column().Layout(ctx, {Rigid([&](Context& c) {
+                                       return Node(c, Describing(Role::kStatus, status),
+                                                   [](Context& in) { return Gap(in, 100, 10); });
+                                     }),
+                                     Rigid([&](Context& c) {
+                                       return Node(c, Describing(Role::kAlert, "Failed"),
+                                                   [](Context& in) { return Gap(in, 100, 10); });
+                                     })});
+      });
+    };
+    frame();
+    AccessBridge bridge(
+        h, [](const void*) {}, [](const void*) {});
+    bridge.Update(win.tree());
+    status = "Downloading MCP package\u2026";
+    frame();
+    bridge.Update(win.tree());
+    MSG m;
+    for (int i = 0; i < 20; ++i) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(10);
+    }
+    uint64_t line = 0, alert = 0;
+    for (const AccessNode& n : bridge.model()->tree().nodes()) {
+      if (n.role == Role::kStatus) line = n.id;
+      if (n.role == Role::kAlert) alert = n.id;
+    }
+    const std::vector<std::pair<DWORD, LONG>> want = {
+        {kLiveRegionChanged, bridge.model()->ChildId(line)}};
+    EXPECT_EQ(g_events, want);
+    for (const auto& [id, setting] :
+         {std::pair{line, kUiaLivePolite}, {alert, kUiaLiveAssertive}}) {
+      Ref<IRawElementProviderSimple> p;
+      ASSERT_HRESULT_SUCCEEDED(
+          NewUiaProvider(bridge.model(), id, kIidRawElementProviderSimple, p.out()));
+      VARIANT v;
+      ASSERT_HRESULT_SUCCEEDED(p->GetPropertyValue(kUiaLiveSettingPropertyId, &v));
+      EXPECT_EQ(v.vt, VT_I4);
+      EXPECT_EQ(v.lVal, setting);
+    }
+  }
+  UnhookWinEvent(hook);
+  DestroyWindow(h);
+}
+
 // Neither DLL is loaded before a client asks; the first WM_GETOBJECT answers with an object.
 TEST(AccessWindow, LoadsTheDllsOnTheFirstRequestOnly) {
   auto opened = OpenWindow({"access probe window", 200, 100});

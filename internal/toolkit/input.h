@@ -16,6 +16,18 @@
 //   a scroll area counts even while scrolled out of sight, and focus moved to it by Tab asks
 //   that scroll area to bring it into view (TakeReveal).
 // - Escape clicks the topmost area laid out as a cancel area (a dialog's close button).
+// - Up and Down move the focus to the previous or next focusable area of the scroll area
+//   that holds it, Page Up and Page Down by a view's height, Home and End to its first and
+//   last; with no focus in a scroll area they scroll the topmost one (a line, a view, or to
+//   its ends). Keyboard-only areas (AreaKind::kFocus) take focus but never the pointer.
+// - Focus scopes (Ops::BeginFocusScope): the top scope is the last modal one (a dialog), or
+//   else the last outermost one (the screen). While the focus is in use (a keyboard user's
+//   focus is somewhere, or a screen reader listens: SetAssistive), focus follows the scopes
+//   the way a desktop toolkit's does: a new top scope gets it on its first focusable area; a
+//   dialog that opens remembers where the focus was and gives it back there when it closes
+//   (when that area is still laid out). An area that goes away under the focus hands it to
+//   the next focusable area of the last frame that is still there (or else the one before).
+//   A mouse user, whose clicks clear the focus, never gets a focus ring from these rules.
 // - Activate and Focus do for an assistive client what Enter and Tab do: click, or focus
 //   (bringing into view), a focusable area of the last frame named by its owner. Reveal
 //   and ScrollBy move a scroll area of the last frame without touching the focus: Reveal
@@ -25,6 +37,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "internal/toolkit/geom.h"
@@ -40,7 +53,19 @@ struct PointerEvent {
 };
 
 struct KeyEvent {
-  enum class Key { kTab, kEnter, kSpace, kEscape, kOther };
+  enum class Key {
+    kTab,
+    kEnter,
+    kSpace,
+    kEscape,
+    kUp,
+    kDown,
+    kPageUp,
+    kPageDown,
+    kHome,
+    kEnd,
+    kOther
+  };
   Key key = Key::kOther;
   bool shift = false;
 };
@@ -63,6 +88,11 @@ class Input {
   bool Key(const KeyEvent& e);
   bool Activate(const void* tag);
   bool Focus(const void* tag);
+  // A screen reader listens (or no longer does): focus is then kept on a control at all times.
+  void SetAssistive(bool on) { assistive_ = on; }
+  // The window became active: while a reader listens and nothing has the focus, the top
+  // scope's first focusable area takes it. True when the focus moved.
+  bool FocusFirst();
   // rect is relative to where the scroll area scroller lay in the last frame.
   bool Reveal(const void* scroller, RectF rect);
   // px from where the last frame left it, added to what was asked since; with replace, in
@@ -96,6 +126,12 @@ class Input {
     bool cancel = false;
     const void* scroller = nullptr;  // the innermost scroll area holding it
     RectF inScroller{};              // its whole rectangle relative to that area
+    int scope = -1;                  // the innermost focus scope holding it (scopes())
+  };
+  struct ScopeEntry {
+    uint64_t id;
+    bool modal;
+    int parent;  // the enclosing scope's index, or -1
   };
   struct CursorEntry {
     RectF rect;
@@ -112,6 +148,15 @@ class Input {
   const AreaEntry* TopScrollArea(PointF p) const;
   bool IsScrollArea(const void* tag) const;
   bool UpdateHover();
+  bool ScrollKey(KeyEvent::Key k);
+  std::vector<const void*> FocusOrder() const;
+  bool Laid(const void* tag) const;
+  // The top scope's index in scopes_, or -1 when the frame has none.
+  int TopScope() const;
+  // The first focusable area inside scope (any area when scope < 0); null when none.
+  const void* FirstIn(int scope) const;
+  // After a frame's areas replaced the last one's: moves the focus by the scope rules.
+  bool FollowScopes(const std::vector<const void*>& oldOrder, uint64_t oldTop);
   // Focuses tag and asks its scroll area, if any, to bring it into view.
   void MoveFocus(const void* tag);
 
@@ -126,6 +171,11 @@ class Input {
   const void* dragging_ = nullptr;
   float drag_y_ = 0;
   const void* focused_ = nullptr;
+  std::vector<ScopeEntry> scopes_;
+  uint64_t top_ = 0;  // the last frame's top scope id, 0 = none
+  // Open dialogs' scopes, innermost last, each with the area that had the focus before it.
+  std::vector<std::pair<uint64_t, const void*>> openers_;
+  bool assistive_ = false;
   Cursor cursor_ = Cursor::kDefault;
 };
 

@@ -183,6 +183,137 @@ TEST_F(InputTest, TabMovesFocusEnterAndSpaceClick) {
   EXPECT_FALSE(s.a.Focused());
 }
 
+// A screen (a focus scope numbered by the screen shown) of three buttons, the last opening
+// a dialog (a modal scope) of one button.
+struct Screens {
+  Clickable first, second, third, opener, inDialog;
+  uint64_t screen = 1;
+  bool dialog = false, showSecond = true, showOpener = true;
+
+  void Frame(Context& ctx) {
+    Column().Layout(
+        ctx, {
+                 Rigid([&](Context& x) {
+                   x.ops->BeginFocusScope(screen, false);
+                   const Dimensions d = Column().Layout(
+                       x, {
+                              Rigid([&](Context& y) {
+                                return Scene::Area(y, screen == 1 ? first : third, true);
+                              }),
+                              Rigid([&](Context& y) {
+                                return showSecond ? Scene::Area(y, second, true) : Dimensions{};
+                              }),
+                              Rigid([&](Context& y) {
+                                return showOpener ? Scene::Area(y, opener, true) : Dimensions{};
+                              }),
+                          });
+                   x.ops->EndFocusScope();
+                   return d;
+                 }),
+                 Rigid([&](Context& x) {
+                   if (!dialog) return Dimensions{};
+                   x.ops->BeginFocusScope(100, true);
+                   const Dimensions d = Scene::Area(x, inDialog, true);
+                   x.ops->EndFocusScope();
+                   return d;
+                 }),
+             });
+  }
+};
+
+struct FocusScopeTest : ::testing::Test {
+  HeadlessWindow win{200, 300};
+  Screens s;
+  // Two frames: the focus that the first one's end moves shows in the second.
+  void Frames() {
+    win.Frame([this](Context& ctx) { s.Frame(ctx); });
+    win.Frame([this](Context& ctx) { s.Frame(ctx); });
+  }
+  const void* Focused() {
+    for (const Clickable* c : {&s.first, &s.second, &s.third, &s.opener, &s.inDialog}) {
+      if (c->Focused()) return c;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(FocusScopeTest, WhileAReaderListensAControlAlwaysHasTheFocus) {
+  win.input().SetAssistive(true);
+  Frames();
+  EXPECT_EQ(Focused(), &s.first) << "the first screen";
+  win.Click({150, 290});  // a press clears the focus; the window is activated again
+  Frames();
+  ASSERT_EQ(Focused(), nullptr);
+  EXPECT_TRUE(win.input().FocusFirst());
+  Frames();
+  EXPECT_EQ(Focused(), &s.first);
+  s.dialog = true;  // opened with the mouse: the dialog still takes the focus
+  Frames();
+  EXPECT_EQ(Focused(), &s.inDialog);
+}
+
+TEST_F(FocusScopeTest, AMouseUserGetsNoFocusFromNewScreensOrDialogs) {
+  Frames();
+  s.screen = 2;
+  Frames();
+  s.dialog = true;
+  Frames();
+  EXPECT_EQ(Focused(), nullptr);
+  EXPECT_FALSE(win.input().FocusFirst()) << "no reader listens";
+}
+
+TEST_F(FocusScopeTest, ANewScreenTakesTheKeyboardFocusOnItsFirstControl) {
+  Frames();
+  win.Key({KeyEvent::Key::kTab});
+  win.Key({KeyEvent::Key::kTab});
+  Frames();
+  ASSERT_EQ(Focused(), &s.second);
+  s.screen = 2;
+  Frames();
+  EXPECT_EQ(Focused(), &s.third);
+}
+
+TEST_F(FocusScopeTest, ADialogTakesTheFocusAndGivesItBackToItsOpener) {
+  Frames();
+  win.Key({KeyEvent::Key::kTab, /*shift=*/true});  // the last control: the opener
+  Frames();
+  ASSERT_EQ(Focused(), &s.opener);
+  s.dialog = true;
+  Frames();
+  EXPECT_EQ(Focused(), &s.inDialog);
+  s.dialog = false;
+  Frames();
+  EXPECT_EQ(Focused(), &s.opener);
+}
+
+TEST_F(FocusScopeTest, AControlThatGoesAwayHandsTheFocusToItsNeighbour) {
+  struct Case {
+    const char* what;
+    int tabs;  // from the start: 2 = the second control, 3 = the opener
+    bool Screens::*show;
+    Clickable Screens::*want;
+  };
+  const Case cases[] = {
+      {"the control after it", 2, &Screens::showSecond, &Screens::opener},
+      {"the last control: the one before it", 3, &Screens::showOpener, &Screens::second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWindow w{200, 300};
+    Screens sc;
+    auto frames = [&] {
+      w.Frame([&](Context& ctx) { sc.Frame(ctx); });
+      w.Frame([&](Context& ctx) { sc.Frame(ctx); });
+    };
+    frames();
+    for (int i = 0; i < c.tabs; ++i) w.Key({KeyEvent::Key::kTab});
+    frames();
+    sc.*c.show = false;
+    frames();
+    EXPECT_TRUE((sc.*c.want).Focused());
+  }
+}
+
 TEST(Toggle, FlipsOnItsOwnClickWhileLaidOut) {
   HeadlessWindow win(100, 100);
   Toggle t;

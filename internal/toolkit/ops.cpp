@@ -206,6 +206,20 @@ void Ops::Area(Rect r, const void* tag, AreaKind kind, bool focusable, bool canc
   ops_.push_back(op);
 }
 
+void Ops::BeginFocusScope(uint64_t id, bool modal) {
+  Op op = Make(Kind::kArea);
+  op.tag = reinterpret_cast<const void*>(static_cast<uintptr_t>(id));
+  op.area = AreaKind::kScope;
+  op.focusable = modal;
+  ops_.push_back(op);
+}
+
+void Ops::EndFocusScope() {
+  Op op = Make(Kind::kArea);
+  op.area = AreaKind::kScopeEnd;
+  ops_.push_back(op);
+}
+
 void Ops::CursorArea(Rect r, Cursor c) {
   Op op = Make(Kind::kCursor);
   op.rect = ToF(r);

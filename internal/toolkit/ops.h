@@ -54,7 +54,9 @@ enum class Cursor { kDefault, kHand };
 
 // What an input area takes: clicks (press+release, hover, focus), scrolling (wheel, drag),
 // or nothing (it only shields the areas beneath from the pointer).
-enum class AreaKind { kClick, kScroll, kBlock };
+// kFocus: a stop for the keyboard's focus that the pointer passes through (a text to read).
+// kScope and kScopeEnd bracket a focus scope (Ops::BeginFocusScope): no rectangle, no pointer.
+enum class AreaKind { kClick, kScroll, kBlock, kFocus, kScope, kScopeEnd };
 
 // A path of line segments, circular arcs and Bézier curves, built in pixels.
 class Path {
@@ -155,6 +157,11 @@ class Ops {
 
   // Input and frames.
   void Area(Rect r, const void* tag, AreaKind kind, bool focusable = false, bool cancel = false);
+  // Brackets the areas of a focus scope (a screen, or a modal dialog over it) for the input
+  // router (input.h), which moves the keyboard focus into a scope that appears; id tells
+  // one scope from another from frame to frame (non-zero).
+  void BeginFocusScope(uint64_t id, bool modal);
+  void EndFocusScope();
   void CursorArea(Rect r, Cursor c);
   void Invalidate(std::optional<int64_t> at_ns = std::nullopt);
 

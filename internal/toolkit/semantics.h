@@ -44,6 +44,9 @@ inline constexpr uint32_t kStateDisabled = 1u << 4;
 inline constexpr uint32_t kStateSelected = 1u << 5;
 inline constexpr uint32_t kStateOffscreen = 1u << 6;  // worked out by the tree: clipped away
 inline constexpr uint32_t kStateHidden = 1u << 7;  // the node and its content stay out of the tree
+// A live region: what it says is announced when it appears and whenever it changes (status
+// and alert nodes are live without it).
+inline constexpr uint32_t kStateLive = 1u << 8;
 
 // A vertical scroll area's measures in pixels: its content's height, the part shown, and how
 // far the shown part starts into the content.

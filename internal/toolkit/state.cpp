@@ -71,7 +71,7 @@ Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content, Role role,
   Ops::Macro m = ops.Stop(rec);
   const Rect area{{0, 0}, d.size};
   // The area goes below the content so that clickables inside it take their own clicks.
-  ops.Area(area, this, AreaKind::kClick, keyboard, cancel);
+  ops.Area(area, this, pointer ? AreaKind::kClick : AreaKind::kFocus, keyboard, cancel);
   if (cursor != Cursor::kDefault) ops.CursorArea(area, cursor);
   if (described) {
     node.states |= kStateFocusable | (focused_ ? kStateFocused : 0);
@@ -79,14 +79,14 @@ Dimensions Clickable::LayoutArea(Context& ctx, const Widget& content, Role role,
   }
   ops.Replay(m, {0, 0});
   if (described) ops.PopNode();
-  if (focused_ && keyboard)
+  if (focused_ && keyboard && ring)
     DrawFocusRing(ctx, area, ringGap.top, ringGap.bottom, ringGap.left, ringGap.right);
   return d;
 }
 
 Dimensions Clickable::Layout(Context& ctx, const Widget& content) {
   Update(ctx);
-  return LayoutArea(ctx, content);
+  return LayoutArea(ctx, content, role);
 }
 
 bool Toggle::Update() {

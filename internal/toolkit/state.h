@@ -49,6 +49,14 @@ struct Clickable {
   // How the area takes part beyond the pointer; the owner sets these before laying it out.
   // keyboard = false: pointer clicks only: no focus and no semantic node (a backdrop).
   bool keyboard = true;
+  // pointer = false: for the keyboard only: a focus stop the pointer passes through to what
+  // lies beneath (a section of text a screen reader reads as the focus reaches it).
+  bool pointer = true;
+  // Its node's role; kNone gives its focus to the node it lies in (a list's element).
+  Role role = Role::kButton;
+  // ring = false: no focus ring (a text to read that runs to the edges of a clipped list,
+  // where a ring would cover its letters; the list shows it by scrolling it into view).
+  bool ring = true;
   // Escape clicks it while it is laid out (the one painted last wins): a dialog's close.
   bool cancel = false;
   // The gaps between the area's edges and its focus ring in dp; negative puts the ring inside

@@ -60,6 +60,15 @@ inline constexpr LONG kUiaPaneControlTypeId = 50033;
 inline constexpr LONG kUiaAutomationFocusChangedEventId = 20005;
 inline constexpr LONG kUiaLayoutInvalidatedEventId = 20008;
 inline constexpr LONG kUiaSystemAlertEventId = 20023;
+inline constexpr LONG kUiaLiveRegionChangedEventId = 20024;
+// A live region's politeness (UIA_LiveSettingPropertyId) and a notification's kind and
+// processing (UiaRaiseNotificationEvent, Windows 10 1709 and later).
+inline constexpr LONG kUiaLiveSettingPropertyId = 30135;
+inline constexpr LONG kUiaLivePolite = 1;
+inline constexpr LONG kUiaLiveAssertive = 2;
+inline constexpr int kUiaNotificationKindOther = 4;
+inline constexpr int kUiaNotificationImportantAll = 0;
+inline constexpr int kUiaNotificationMostRecent = 3;
 
 enum UiaScrollAmount {
   kScrollLargeDecrement = 0,

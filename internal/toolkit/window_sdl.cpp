@@ -1,12 +1,17 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "internal/toolkit/access_atk.h"
 #include "internal/toolkit/input.h"
@@ -41,6 +46,56 @@ float XftScale() {
     }
   }
   return dpi > 0 ? dpi / 96 : 1;
+}
+
+// A key press or release from the X server as GTK gives it to the accessibility bridge: the
+// keysym after the modifiers, their mask, the hardware code, the server's time, and the text
+// the key types when that is a visible character, or else the keysym's name ("KP_Enter",
+// "space"), which is what readers match their commands by.
+bool X11Key(const SDL_SysWMmsg* msg, AtkAdapter::KeyInfo* out) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
+  XEvent xe = msg->msg.x11.event;
+  if (xe.type != KeyPress && xe.type != KeyRelease) return false;
+  XKeyEvent& k = xe.xkey;
+  KeySym sym = NoSymbol;
+  char buf[8];
+  XLookupString(&k, buf, sizeof buf, &sym, nullptr);
+  out->press = xe.type == KeyPress;
+  out->keyval = static_cast<uint32_t>(sym);
+  out->state = k.state;
+  out->keycode = static_cast<uint16_t>(k.keycode);
+  out->time = static_cast<uint32_t>(k.time);
+  out->text.clear();
+  uint32_t c = 0;
+  if ((sym > 0x20 && sym < 0x7f) || (sym > 0xa0 && sym <= 0xff)) {
+    c = static_cast<uint32_t>(sym);
+  } else if ((sym & 0xff000000) == 0x01000000) {
+    c = static_cast<uint32_t>(sym & 0x00ffffff);
+    if (c <= 0x20 || (c >= 0x7f && c <= 0xa0) || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) {
+      c = 0;
+    }
+  }
+  if (c != 0) {
+    std::string& t = out->text;
+    if (c < 0x80) {
+      t += static_cast<char>(c);
+    } else if (c < 0x800) {
+      t += static_cast<char>(0xc0 | (c >> 6));
+      t += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      t += static_cast<char>(0xe0 | (c >> 12));
+      t += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      t += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      t += static_cast<char>(0xf0 | (c >> 18));
+      t += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      t += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      t += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  } else if (const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr) {
+    out->text = name;
+  }
+  return true;
 }
 
 class SdlWindow : public Window {
@@ -206,7 +261,20 @@ class SdlWindow : public Window {
     atk_ = AtkAdapter::Start(title_, {w, h}, std::move(hooks));
     if (!atk_) return;
     ops_.SetSemantics(true);
-    atk_->SetActive((SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS) != 0);
+    // The X server's own key events, each ahead of SDL's for the same key: the reader hears
+    // the key before the controls do (Handle).
+    if (std::string_view(driver) == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // The window may be active already: the reader is told so, and of a focused control.
+    input_.SetAssistive(true);
+    Activated((SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS) != 0);
+  }
+
+  // The window gained or lost the desktop's focus while a reader listens: a control takes
+  // the keyboard focus if none has it (told with the next frame), and the reader hears of
+  // the activation.
+  void Activated(bool active) {
+    if (active) needs_frame_ |= input_.FocusFirst();
+    atk_->SetActive(active);
   }
 
   void PushWake() {
@@ -263,7 +331,7 @@ class SdlWindow : public Window {
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (atk_) atk_->SetActive(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            if (atk_) Activated(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
@@ -297,7 +365,17 @@ class SdlWindow : public Window {
                 -notches * 48 * scale_ * Density());
         break;
       }
+      case SDL_SYSWMEVENT: {
+        AtkAdapter::KeyInfo key;
+        if (atk_ && X11Key(ev.syswm.msg, &key)) {
+          const bool consumed = AtkAdapter::DeliverKey(key);
+          // SDL's press event for this key comes next; a key the reader took is its own.
+          if (key.press) swallow_press_ = consumed;
+        }
+        break;
+      }
       case SDL_KEYDOWN: {
+        if (std::exchange(swallow_press_, false)) break;
         KeyEvent k;
         switch (ev.key.keysym.sym) {
           case SDLK_TAB:
@@ -312,6 +390,24 @@ class SdlWindow : public Window {
             break;
           case SDLK_ESCAPE:
             k.key = KeyEvent::Key::kEscape;
+            break;
+          case SDLK_UP:
+            k.key = KeyEvent::Key::kUp;
+            break;
+          case SDLK_DOWN:
+            k.key = KeyEvent::Key::kDown;
+            break;
+          case SDLK_PAGEUP:
+            k.key = KeyEvent::Key::kPageUp;
+            break;
+          case SDLK_PAGEDOWN:
+            k.key = KeyEvent::Key::kPageDown;
+            break;
+          case SDLK_HOME:
+            k.key = KeyEvent::Key::kHome;
+            break;
+          case SDLK_END:
+            k.key = KeyEvent::Key::kEnd;
             break;
           default:
             return false;
@@ -397,6 +493,7 @@ class SdlWindow : public Window {
   Color background_;
   bool shown_ = false;
   bool needs_frame_ = false;
+  bool swallow_press_ = false;  // a screen reader consumed the key SDL reports next
   float mouse_x_ = 0, mouse_y_ = 0;
   Input input_;
   Ops ops_;

@@ -241,6 +241,11 @@ class Win32Window : public Window {
         if (input_.Pointer(e)) Request();
         return 0;
       }
+      case WM_ACTIVATE:
+        // Back in the window while a reader listens: a control takes the focus if none has
+        // it. The system tells the reader of the activation; it then asks for the focus.
+        if (access_ && LOWORD(w) != WA_INACTIVE && input_.FocusFirst()) Request();
+        return DefWindowProcW(h, m, w, l);
       case WM_KEYDOWN: {
         KeyEvent k;
         switch (w) {
@@ -255,6 +260,24 @@ class Win32Window : public Window {
             break;
           case VK_ESCAPE:
             k.key = KeyEvent::Key::kEscape;
+            break;
+          case VK_UP:
+            k.key = KeyEvent::Key::kUp;
+            break;
+          case VK_DOWN:
+            k.key = KeyEvent::Key::kDown;
+            break;
+          case VK_PRIOR:
+            k.key = KeyEvent::Key::kPageUp;
+            break;
+          case VK_NEXT:
+            k.key = KeyEvent::Key::kPageDown;
+            break;
+          case VK_HOME:
+            k.key = KeyEvent::Key::kHome;
+            break;
+          case VK_END:
+            k.key = KeyEvent::Key::kEnd;
             break;
           default:
             return DefWindowProcW(h, m, w, l);
@@ -307,6 +330,10 @@ class Win32Window : public Window {
       ops_.SetSemantics(true);
       need_ = true;
       if (!painting_) Paint();
+      // A reader listens: a control has the focus from now on (told with the next frame,
+      // after the first tree, which raises nothing).
+      input_.SetAssistive(true);
+      if (GetForegroundWindow() == hwnd_ && input_.FocusFirst()) Request();
     }
     return access_->GetObject(w, l, out);
   }

@@ -46,7 +46,7 @@ btnStyle btnStyleFor(btnKind kind, bool enabled) {
 }
 
 tk::Dimensions hugBtn(const Theme& th, tk::Clickable* click, btnKind kind, bool enabled,
-                      std::string_view label, tk::Context& ctx) {
+                      std::string_view label, tk::Context& ctx, std::string_view description) {
   const btnStyle st = btnStyleFor(kind, enabled);
   const int h = ctx.Dp(st.heightDp);
   const tk::Label text = buttonLabel(th, st, label);
@@ -75,6 +75,9 @@ tk::Dimensions hugBtn(const Theme& th, tk::Clickable* click, btnKind kind, bool 
   const float radius = float(ctx.Dp(kRadiusDp));
 
   auto body = [&](tk::Context& c) {
+    if (!description.empty() && c.ops->semantics()) {
+      tk::Describe(c, tk::Describing(tk::Role::kButton, {}, std::string(description)));
+    }
     tk::Context bc = c;
     bc.constraints = tk::Constraints::Exact(size);
     tk::Border{st.border, kRadiusDp, 1}.Layout(bc, [&](tk::Context& cc) {

@@ -42,9 +42,11 @@ btnStyle btnStyleFor(btnKind kind, bool enabled);
 inline constexpr float kBtnMaxContentDp = 520;
 
 // A button as wide as its content plus the side insets (at least the kind's minimum) and
-// exactly the kind's height, whatever the incoming constraints. click may be null.
+// exactly the kind's height, whatever the incoming constraints. click may be null. A screen
+// reader reads description after the button's name (what the row around it says).
 toolkit::Dimensions hugBtn(const Theme& th, toolkit::Clickable* click, btnKind kind, bool enabled,
-                           std::string_view label, toolkit::Context& ctx);
+                           std::string_view label, toolkit::Context& ctx,
+                           std::string_view description = {});
 
 // An accent button 40 dp high, as wide as the incoming minimum width raised to minWidthDp
 // (wider still if the label needs it), label centred. Always enabled.

@@ -33,6 +33,33 @@ std::vector<Option> apps(std::vector<std::string> found) {
 
 const std::vector<std::string> kAll = {"cursor", "codex", "claude", "vscode"};
 
+// The four, then eleven more apps found, as the catalogue's apps configured through a file
+// are shown: a line of what is written, desktop apps openable, command-line apps with their
+// command and prompt.
+std::vector<Option> manyApps() {
+  std::vector<Option> out = apps(kAll);
+  const char* names[] = {"Windsurf",  "Gemini CLI", "GitHub Copilot CLI", "Cline",
+                         "Roo Code",  "Zed",        "OpenCode",           "Kiro",
+                         "LM Studio", "Continue",   "Qwen Code"};
+  for (int i = 0; i < 11; ++i) {
+    Option o{"app" + std::to_string(i), names[i], "https://example.test", true, i % 3 == 0};
+    o.ListedWhenMissing = false;
+    o.Blurb = std::string("Adds Quorvex to ") + names[i] + "\u2019s MCP servers";
+    if (i % 3 == 1) {
+      o.Command = "cmd" + std::to_string(i);
+      o.Prompt = "Read the Quorvex agent kit to learn the tools.";
+    }
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+std::vector<std::string> idsOf(const std::vector<Option>& opts) {
+  std::vector<std::string> out;
+  for (const Option& o : opts) out.push_back(o.ID);
+  return out;
+}
+
 void done(Host& h, std::vector<std::string> ids, std::vector<std::string> reopen) {
   h.Ready(apps(kAll));
   h.StartInstall(ids);
@@ -107,6 +134,24 @@ const state kStates[] = {
        h.jobs = {{"claude", "Claude", jobFailed}};
        h.err = "claude plugin install: exit status 1:";
        for (int i = 1; i <= 7; ++i) h.err += "\nnpm ERR! line " + std::to_string(i);
+     }},
+    {"select, fifteen apps", [](Host& h) { h.Ready(manyApps()); }},
+    {"install, fifteen apps",
+     [](Host& h) {
+       h.Ready(manyApps());
+       h.StartInstall(idsOf(manyApps()));
+       h.SetAgentJob("app3", jobRunning);
+     }},
+    {"done, fifteen apps with command cards",
+     [](Host& h) {
+       std::vector<std::string> open;
+       for (const Option& o : manyApps()) {
+         if (o.CanOpen) open.push_back(o.ID);
+       }
+       h.Ready(manyApps());
+       h.StartInstall(idsOf(manyApps()));
+       for (const std::string& id : idsOf(manyApps())) h.SetAgentJob(id, jobDone);
+       h.Done(open);
      }},
     {"licence",
      [](Host& h) {

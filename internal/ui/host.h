@@ -195,6 +195,8 @@ class Host {
   toolkit::Clickable licenseX;
   toolkit::Clickable licenseScrim;
   toolkit::List licenseList;
+  // One keyboard stop per section, so a screen reader reads each as the focus reaches it.
+  std::vector<toolkit::Clickable> licenseItems;
   // Scroll positions of what may not fit the window: the selection card's rows, the
   // content above the Node.js failure and completion screens' buttons, and the progress
   // screen's job cards.
@@ -202,6 +204,7 @@ class Host {
   toolkit::List nodeFailedList;
   toolkit::List doneList;
   toolkit::List installList;  // the progress screen's job cards
+  int installFollowed = -1;   // the running job the cards last scrolled to (window task)
   // "Copy details" on the error, Node.js failure and completion screens, and the text it
   // last put on the clipboard ("Copied" shows while the screen's details are still that).
   toolkit::Clickable copyDetails;

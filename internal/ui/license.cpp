@@ -86,6 +86,11 @@ int licensePanelHeight(int heightPx, const tk::Context& ctx) {
   return std::max(hgt, ctx.Dp(360));
 }
 
+namespace {
+// Above every screen's (window.cpp numbers them from 1 by phase).
+constexpr uint64_t kLicenseFocusScope = 1000;
+}  // namespace
+
 tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
   const tk::Point size{std::max(ctx.constraints.max.x, 0), std::max(ctx.constraints.max.y, 0)};
   tk::Context sc = ctx;
@@ -112,7 +117,11 @@ tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
     bc.constraints = tk::Constraints::Exact(panel.dims.size);
     tk::BlockPointer(bc, panel.dims.size);
   }
+  // A dialog of its own to the keyboard: it takes the focus while it is open and gives it back
+  // to what opened it.
+  ctx.ops->BeginFocusScope(kLicenseFocusScope, true);
   ctx.ops->Replay(panel.macro, at);
+  ctx.ops->EndFocusScope();
   return {size, 0};
 }
 
@@ -158,7 +167,8 @@ tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
   };
   auto cross = [&](tk::Context& c) {
     return h.licenseX.Layout(c, [](tk::Context& x) {
-      tk::Describe(x, tk::Describing(tk::Role::kButton, "Close"));
+      // Its own name: beside the footer's "Close", two buttons of one name sound like one.
+      tk::Describe(x, tk::Describing(tk::Role::kButton, "Close dialog"));
       return licenseCloseHit(x);
     });
   };
@@ -177,15 +187,26 @@ tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
 tk::Dimensions licenseBody(const Theme& th, Host& h, tk::Context& ctx) {
   const auto sections = licenseSections();
   const int n = int(sections.size());
+  if (h.licenseItems.size() != sections.size()) h.licenseItems.resize(sections.size());
   auto element = [&](tk::Context& c, int i) {
     const licenseSection& s = sections[size_t(i)];
     const float below = i == n - 1 ? 0 : 14;
-    return tk::Inset{0, below, 0, 6}.Layout(c, [&](tk::Context& in) {
-      return tk::Column().Layout(in, {
-                                         tk::Rigid(lbl(th, 13, 700, ink, s.Title)),
-                                         tk::Rigid(tk::GapH(6)),
-                                         tk::Rigid(lbl(th, 13, 400, inkMuted, s.Body)),
-                                     });
+    // While a screen reader listens each section is a stop for the keyboard that the pointer
+    // passes through (the list still scrolls by drag and wheel); its focus is the list
+    // element's, read in full. The text runs to the list's clipped edges: no ring.
+    tk::Clickable& stop = h.licenseItems[size_t(i)];
+    stop.pointer = false;
+    stop.ring = false;
+    stop.role = tk::Role::kNone;
+    stop.keyboard = c.ops->semantics();
+    return stop.Layout(c, [&](tk::Context& sc) {
+      return tk::Inset{0, below, 0, 6}.Layout(sc, [&](tk::Context& in) {
+        return tk::Column().Layout(in, {
+                                           tk::Rigid(lbl(th, 13, 700, ink, s.Title)),
+                                           tk::Rigid(tk::GapH(6)),
+                                           tk::Rigid(lbl(th, 13, 400, inkMuted, s.Body)),
+                                       });
+      });
     });
   };
   return tk::Inset{16, 20, 18, 12}.Layout(

@@ -262,6 +262,42 @@ TEST(InstallScreen, OneFullWidthCardPerJob45DpHigh10DpApart) {
   }
 }
 
+// More jobs than the window holds: the cards scroll under the header, and each job that
+// starts running is brought into view.
+TEST(InstallScreen, ManyJobsScrollAndFollowTheRunningOne) {
+  Host h;
+  std::vector<Option> opts;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 15; ++i) {
+    ids.push_back("app" + std::to_string(i));
+    opts.push_back({ids.back(), "App " + std::to_string(i), "", true, false});
+  }
+  h.Ready(opts);
+  h.StartInstall(ids);
+  // One frame in a window of its own size; its texts.
+  auto frame = [&] {
+    body b(1, 696, 400);
+    b.lay([&](tk::Context& c) { return screenInstall(theme(), h, c); });
+    return b.texts();
+  };
+  auto shows = [](const std::vector<std::string>& t, const char* s) {
+    return std::find(t.begin(), t.end(), s) != t.end();
+  };
+  std::vector<std::string> t = frame();
+  EXPECT_TRUE(shows(t, "App 0"));
+  EXPECT_FALSE(shows(t, "App 14"));
+  EXPECT_GT(h.installList.extent.total, h.installList.extent.view);
+  h.SetAgentJob("app12", jobRunning);
+  frame();
+  t = frame();
+  EXPECT_TRUE(shows(t, "App 12"));
+  EXPECT_FALSE(shows(t, "App 0"));
+  // Scrolled back by the user, the cards stay where they are while the same job runs.
+  h.installList.position = {};
+  frame();
+  EXPECT_TRUE(shows(frame(), "App 0"));
+}
+
 TEST(InstallScreen, EachStateHasItsLabelColourAndMark) {
   Host h;
   h.Ready(fourApps());

@@ -79,8 +79,8 @@ tk::Dimensions missingRow(const Theme& th, row& r, tk::Context& ctx) {
       const int bw = tk::Measure(probe, [&](tk::Context& p) {
                        return hugBtn(th, nullptr, btnDownload, true, button, p);
                      }).dims.size.x;
-      tk::Label text =
-          lbl(th, 13, 400, inkMuted, "Download " + r.opt.Name + " first to install Quorvex MCP");
+      const std::string hint = "Download " + r.opt.Name + " first to install Quorvex MCP";
+      tk::Label text = lbl(th, 13, 400, inkMuted, hint);
       text.maxLines = 1;
       auto sentence = [&](tk::Context& t) {
         t.constraints.min.x = 0;
@@ -93,7 +93,9 @@ tk::Dimensions missingRow(const Theme& th, row& r, tk::Context& ctx) {
                               tk::Rigid(sentence),
                               tk::Rigid(tk::GapW(10)),
                               tk::Rigid([&](tk::Context& b) {
-                                return hugBtn(th, &r.download, btnDownload, true, button, b);
+                                // Read with the row's status and its hint.
+                                return hugBtn(th, &r.download, btnDownload, true, button, b,
+                                              "Undetected. " + hint);
                               }),
                           });
       };

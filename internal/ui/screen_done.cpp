@@ -60,24 +60,25 @@ tk::Dimensions banner(const Theme& th, bool success, const std::string& title,
           });
     });
   };
-  // A failure is spoken as it appears, title and text together.
-  return tk::Node(
-      ctx, tk::Describing(success ? tk::Role::kGroup : tk::Role::kAlert), [&](tk::Context& n) {
-        return tk::Row(tk::Alignment::kMiddle)
-            .Layout(n, {
-                           tk::Rigid(badge),
-                           tk::Rigid(tk::GapW(11)),
-                           tk::Flexed(1,
-                                      [&](tk::Context& c) {
-                                        return tk::Column().Layout(
-                                            c, {tk::Rigid([&](tk::Context& t) {
-                                                  return tk::Node(
-                                                      t, tk::Describing(tk::Role::kHeading), head);
-                                                }),
-                                                tk::Rigid(body)});
-                                      }),
-                       });
-      });
+  // The result is spoken as it appears, title and text together: a failure as an alert.
+  tk::Semantics banner = tk::Describing(success ? tk::Role::kGroup : tk::Role::kAlert);
+  banner.states |= tk::kStateLive;
+  return tk::Node(ctx, banner, [&](tk::Context& n) {
+    return tk::Row(tk::Alignment::kMiddle)
+        .Layout(n, {
+                       tk::Rigid(badge),
+                       tk::Rigid(tk::GapW(11)),
+                       tk::Flexed(1,
+                                  [&](tk::Context& c) {
+                                    return tk::Column().Layout(
+                                        c, {tk::Rigid([&](tk::Context& t) {
+                                              return tk::Node(t, tk::Describing(tk::Role::kHeading),
+                                                              head);
+                                            }),
+                                            tk::Rigid(body)});
+                                  }),
+                   });
+  });
 }
 
 tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::Context& ctx) {

@@ -158,6 +158,18 @@ tk::Dimensions screenInstall(const Theme& th, Host& h, tk::Context& ctx) {
     cards.push_back(
         [&th, &job = jobs[i], &noNote](tk::Context& c) { return jobCard(th, job, noNote, c); });
   }
+  // When another job starts running and the cards overflow, they scroll so that it shows
+  // with the one before it above it; in between, the user's scrolling stands.
+  int running = -1;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].State == jobRunning) running = static_cast<int>(i);
+  }
+  if (running >= 0 && running != h.installFollowed) {
+    h.installFollowed = running;
+    if (h.installList.extent.total > h.installList.extent.view) {
+      h.installList.position = {std::max(0, 2 * running - 2), 0, false};
+    }
+  }
   auto list = [&](tk::Context& c) {
     h.installList.role = tk::Role::kScrollPane;  // a screen's overflow, not a list of things
     scrollColumn(h.installList, cards, kMarginBarDp, c);

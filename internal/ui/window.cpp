@@ -265,7 +265,11 @@ void frameLoop::draw(const copied& s, tk::Context& ctx) {
     tk::Semantics sem = tk::Describing(tk::Role::kPane, screenName(s.phase));
     sem.fields |= tk::Semantics::kKey;
     sem.key = 1 + uint64_t(s.phase);
-    return tk::Node(c, sem, screen);
+    // And a focus scope: the keyboard's focus moves into each new screen.
+    c.ops->BeginFocusScope(sem.key, false);
+    const tk::Dimensions d = tk::Node(c, sem, screen);
+    c.ops->EndFocusScope();
+    return d;
   };
   // Behind the open dialog nothing is there for a screen reader, as for the keyboard.
   tk::Semantics behind;

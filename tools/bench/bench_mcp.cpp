@@ -1,12 +1,15 @@
 // Configuration file upsert on a 1 MB file: read, parse, merge, serialize, write and rename.
-// Budget: 30 ms per upsert. Needs qx_mcp.
+// Budget: 30 ms per upsert, for the whole rewrite of a strict file and for the edit in place
+// of a file with comments. Needs qx_mcp.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "internal/mcp/edit.h"
 #include "internal/mcp/mcp.h"
 
 namespace {
@@ -54,5 +57,89 @@ void BM_UpsertConfig1MB(benchmark::State& state) {
   std::filesystem::remove_all(tmpl, ec);
 }
 BENCHMARK(BM_UpsertConfig1MB)->Unit(benchmark::kMillisecond);
+
+// The same file with comments, as VS Code's: read as JSONC, the entry inserted as a text edit
+// and the file written. Each round starts from the file without the entry.
+void BM_EditConfig1MB(benchmark::State& state) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  std::string path = tmpl + "/mcp.json";
+  std::string content = "// Servers for this machine.\n" + bigConfig();
+  content.insert(content.find("\"settings\""), "/* the rest */ ");
+  int64_t size = static_cast<int64_t>(content.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    state.ResumeTiming();
+    quorvex::Error err = quorvex::mcp::UpsertVSCode(path);
+    if (err) {
+      state.SkipWithError(err.text().c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.SetLabel(std::to_string(size) + " bytes");
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+}
+BENCHMARK(BM_EditConfig1MB)->Unit(benchmark::kMillisecond);
+
+// Taking the entry out of that file again: read, find, remove, write.
+void BM_RemoveFromConfig1MB(benchmark::State& state) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  std::string path = tmpl + "/mcp.json";
+  std::ofstream(path, std::ios::binary) << "// Servers for this machine.\n" + bigConfig();
+  if (quorvex::Error err = quorvex::mcp::UpsertVSCode(path)) {
+    state.SkipWithError(err.text().c_str());
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    state.ResumeTiming();
+    auto [removed, err] = quorvex::mcp::RemoveFromFile(path, {"mcpServers", "quorvex"});
+    if (err || !removed) {
+      state.SkipWithError(err ? err.text().c_str() : "nothing removed");
+      break;
+    }
+  }
+  state.SetLabel(std::to_string(content.size()) + " bytes");
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+}
+BENCHMARK(BM_RemoveFromConfig1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The editor alone on 1 MB written on one line: a large one-line file must cost no more per
+// byte than one of many lines.
+void BM_EditOneLine1MB(benchmark::State& state) {
+  std::string text = bigConfig();
+  std::string flat;
+  for (char c : text) {
+    if (c != '\n') flat += c;
+  }
+  for (auto _ : state) {
+    auto [out, err] = quorvex::mcp::EditSet(flat, {"mcpServers", "quorvex"}, {{"command", "npx"}});
+    if (err) {
+      state.SkipWithError(err.text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(flat.size()));
+}
+BENCHMARK(BM_EditOneLine1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -137,7 +137,10 @@ TEST(GalleryAccess, FocusableControlsAreNamedStableAndPlainlyFocused) {
         EXPECT_FALSE(n.name.empty()) << tk::RoleName(n.role) << " without a name";
         EXPECT_NE(n.role, tk::Role::kNone);
         EXPECT_NE(n.role, tk::Role::kText);
-        EXPECT_FALSE(tk::DefaultAction(n).empty()) << n.name;
+        // A section of text is a stop to read, with nothing to do.
+        if (n.role != tk::Role::kListItem) {
+          EXPECT_FALSE(tk::DefaultAction(n).empty()) << n.name;
+        }
       }
       const tk::Surface& shown = r.win.surface();
       const std::vector<uint32_t> before(shown.data(),
@@ -151,6 +154,8 @@ TEST(GalleryAccess, FocusableControlsAreNamedStableAndPlainlyFocused) {
         ASSERT_NE(f, nullptr) << "Tab " << i + 1 << " landed on something a reader cannot see";
         SCOPED_TRACE(f->name);
         EXPECT_FALSE(f->states & tk::kStateOffscreen);
+        // A licence section a reader reads: no ring over its text (see license.cpp).
+        if (f->role == tk::Role::kListItem) continue;
         drawn d;
         d.ops = &r.win.ops();
         d.window = r.win.tree().root().bounds;
@@ -246,13 +251,16 @@ TEST(GalleryAccess, EscapeClosesTheLicenceDialogAndNothingBehindItIsThere) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->role, tk::Role::kDialog);
   EXPECT_EQ(r.named("Install MCP"), nullptr) << "the screen behind the dialog is in the tree";
-  // The focus order is the dialog's: the cross and "Close", never the backdrop.
-  for (int i = 0; i < 4; ++i) {
+  // The focus order is the dialog's: the cross ("Close dialog"), the sections, "Close";
+  // never the backdrop.
+  for (int i = 0; i < 20; ++i) {
     r.win.Key({tk::KeyEvent::Key::kTab});
     r.step();
     const tk::AccessNode* f = r.win.tree().Focused();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->name, "Close");
+    EXPECT_TRUE(f->name == "Close dialog" || f->name == "Close" ||
+                (f->role == tk::Role::kListItem && !f->name.empty()))
+        << f->name;
   }
   r.win.Key({tk::KeyEvent::Key::kEscape});
   r.step();
@@ -266,6 +274,62 @@ TEST(GalleryAccess, EscapeClosesTheLicenceDialogAndNothingBehindItIsThere) {
   r.win.Key({tk::KeyEvent::Key::kEscape});
   r.step();
   EXPECT_EQ(r.host.phase, phaseSelect);
+}
+
+// What a screen-reader user meets: the licence read section by section with the arrows and
+// Page keys, the dialog taking the focus and giving it back, and a missing app's button read
+// with the row's status and hint.
+TEST(GalleryAccess, TheLicenceReadsByKeysAndRowsSayWhyTheyAreMissing) {
+  rig r([](Host& h) { h.Ready(gallery::Options({"claude"})); });
+  r.win.input().SetAssistive(true);
+  r.step();
+  r.step();
+  const tk::AccessNode* download = r.named("Download Cursor");
+  ASSERT_NE(download, nullptr);
+  EXPECT_EQ(download->description, "Undetected. Download Cursor first to install Quorvex MCP");
+
+  // The link opens the dialog: its first control has the focus, "Close dialog".
+  ASSERT_TRUE(r.win.input().Focus(r.named("License Agreement")->target));
+  r.step();
+  r.win.Key({tk::KeyEvent::Key::kEnter});
+  r.step();
+  r.step();
+  auto focused = [&] {
+    const tk::AccessNode* f = r.win.tree().Focused();
+    return f ? f->name.substr(0, f->name.find(' ')) : std::string("(none)");
+  };
+  EXPECT_EQ(focused(), "Close") << r.win.tree().Focused()->name;
+  EXPECT_EQ(r.win.tree().Focused()->name, "Close dialog");
+  // Into the text: each key a section, read in full, brought into view.
+  struct Step {
+    tk::KeyEvent::Key key;
+    const char* section;
+  };
+  const Step steps[] = {
+      {tk::KeyEvent::Key::kTab, "1."},  {tk::KeyEvent::Key::kDown, "2."},
+      {tk::KeyEvent::Key::kEnd, "14."}, {tk::KeyEvent::Key::kUp, "13."},
+      {tk::KeyEvent::Key::kHome, "1."}, {tk::KeyEvent::Key::kPageDown, ""},
+  };
+  for (const Step& st : steps) {
+    r.win.Key({st.key});
+    r.step();
+    r.step();
+    const tk::AccessNode* f = r.win.tree().Focused();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->role, tk::Role::kListItem);
+    EXPECT_FALSE(f->states & tk::kStateOffscreen) << f->name.substr(0, 40);
+    if (*st.section) {
+      EXPECT_EQ(focused(), st.section);
+    } else {
+      EXPECT_NE(focused(), "1.") << "Page Down stayed on the first section";
+    }
+  }
+  // Escape closes it: the focus is back on the link.
+  r.win.Key({tk::KeyEvent::Key::kEscape});
+  r.step();
+  r.step();
+  ASSERT_NE(r.win.tree().Focused(), nullptr);
+  EXPECT_EQ(r.win.tree().Focused()->name, "License Agreement");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "cmd/quorvex-setup/cli.h"
 #include "cmd/quorvex-setup/console.h"
 #include "cmd/quorvex-setup/instance.h"
+#include "cmd/quorvex-setup/manage.h"
 #include "cmd/quorvex-setup/quiet_report.h"
 #include "cmd/quorvex-setup/real_ops.h"
 #include "cmd/quorvex-setup/workflow.h"
+#include "internal/runlog/backup.h"
 #include "internal/runlog/runlog.h"
 #include "internal/ui/exit.h"
 #include "internal/ui/window.h"
@@ -38,7 +40,7 @@ void report(std::string_view line) {
     for (size_t i = 0; i < cl.apps.size(); ++i) head += (i ? "," : "") + cl.apps[i];
   }
   runlog::Line(head + (cl.acceptLicense ? ", licence accepted" : ""));
-  if (!logErr.empty()) report("No log is kept: " + logErr);
+  if (!logErr.empty()) report("No log and no backups are kept: " + logErr);
   if (const std::string path = runlog::Path(); !path.empty()) report("Log: " + path);
   if (!cl.acceptLicense) {
     const std::string text =
@@ -91,6 +93,47 @@ void report(std::string_view line) {
   quit(code);
 }
 
+// One line per supported application; nothing is written anywhere but the console.
+int runStatus() {
+  for (const AppStatus& s : ReadStatus(RealOps())) report(StatusLine(s));
+  return kExitOK;
+}
+
+[[noreturn]] void runRemove(const CommandLine& cl, const std::string& logErr) {
+  std::string head = "remove run";
+  if (!cl.apps.empty()) {
+    head += ", apps: ";
+    for (size_t i = 0; i < cl.apps.size(); ++i) head += (i ? "," : "") + cl.apps[i];
+  }
+  runlog::Line(head);
+  if (!logErr.empty()) report("No log and no backups are kept: " + logErr);
+  if (const std::string path = runlog::Path(); !path.empty()) report("Log: " + path);
+  const Ops ops = RealOps();
+  const std::vector<AppStatus> status = ReadStatus(ops);
+  for (const AppStatus& s : status) runlog::Line(StatusLine(s));
+  // A chosen app that holds nothing of ours is named: nothing to do there is no failure.
+  for (const std::string& id : cl.apps) {
+    for (const AppStatus& s : status) {
+      if (s.id == id && s.state.link == agents::Link::kNotConnected) {
+        report(s.name + ": nothing to remove");
+      }
+    }
+  }
+  std::string last;
+  const std::vector<Removal> done = RemoveApps(ops, status, cl.apps, [&](const std::string& line) {
+    if (line != last) report(line);
+    last = line;
+  });
+  if (done.empty() && cl.apps.empty()) report("Nothing to remove: no app has Quorvex.");
+  int code = kExitOK;
+  for (const Removal& r : done) {
+    report(r.name + (r.err ? ": not removed: " + r.err.text() : ": removed"));
+    if (r.err) code = kExitAppFailed;
+  }
+  for (const std::string& line : runlog::BackupLines()) report(line);
+  quit(code);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -107,12 +150,16 @@ int Main(int argc, char** argv) {
       return 0;
     case CommandLine::kWindow:
     case CommandLine::kQuiet:
+    case CommandLine::kStatus:
+    case CommandLine::kRemove:
       break;
   }
   if (!cl.error.empty()) {
     Tell("quorvex-setup: " + cl.error + "\nRun quorvex-setup --help for the options.\n", true);
     return kExitUsage;
   }
+  // Reading only, it needs neither the lock nor a log, and may run beside an installation.
+  if (cl.mode == CommandLine::kStatus) return runStatus();
   if (!TakeInstanceLock()) {
     Tell("Quorvex Setup is already running. Wait for it to finish, then try again.\n", true);
     return kExitRunning;
@@ -120,6 +167,7 @@ int Main(int argc, char** argv) {
   // A log that cannot be written never stops the installation.
   const Error logErr = runlog::Open(cl.logFile);
   if (cl.mode == CommandLine::kQuiet) runQuiet(cl, logErr.text());
+  if (cl.mode == CommandLine::kRemove) runRemove(cl, logErr.text());
   runlog::Line("window");
   const Error err = ui::Run(MakeHooks(RealOps()), runlog::Path());
   runlog::Line("the window cannot be opened: " + err.text());

@@ -113,6 +113,11 @@ void QuietReport::Warn(std::string_view text) {
   say(text);
 }
 
+void QuietReport::SetBackups(const std::vector<std::string>& lines) {
+  std::lock_guard lock(mu_);
+  for (; backupsSaid_ < lines.size(); ++backupsSaid_) say(lines[backupsSaid_]);
+}
+
 std::vector<ui::Option> QuietReport::options() const {
   std::lock_guard lock(mu_);
   return options_;

@@ -46,6 +46,8 @@ class QuietReport {
   void SetHint(std::string_view text, std::string_view details = {});
   void SetServerCheck(bool ok, std::string_view line, std::string_view details = {});
   void Warn(std::string_view text);
+  // Each line not passed on before (the run's backups accumulate).
+  void SetBackups(const std::vector<std::string>& lines);
 
   // What Ready received: the detection result.
   std::vector<ui::Option> options() const;
@@ -66,6 +68,7 @@ class QuietReport {
   std::set<std::string, std::less<>> openers_;   // the first status text of each job so far
   bool nodeFailed_ = false, done_ = false;
   int failedJobs_ = 0;
+  size_t backupsSaid_ = 0;
 };
 
 }  // namespace quorvex::workflow

@@ -128,6 +128,7 @@ std::string DefaultDir() {
 }
 
 Error Open(const std::string& file) {
+  startBackups("", "");
   State& s = state();
   std::lock_guard lock(s.mu);
   s.file.reset();
@@ -151,6 +152,8 @@ Error Open(const std::string& file) {
   s.path = path;
   const std::tm t =
       localTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+  const fs::path folder = u8(path).parent_path();
+  startBackups(folder.empty() ? "." : fromU8(folder), stamp(t));
   char date[96];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
@@ -159,6 +162,7 @@ Error Open(const std::string& file) {
 }
 
 void Close() {
+  startBackups("", "");
   State& s = state();
   std::lock_guard lock(s.mu);
   s.file.reset();

@@ -586,7 +586,7 @@ TEST(License, SectionsAndVersionLine) {
     EXPECT_GT(sections[i].Body.size(), 200u) << titles[i];
   }
   EXPECT_NE(sections[13].Body.find(std::string(kLicenseInfoPage)), std::string::npos);
-  EXPECT_EQ(licenseMetaLine(), "v1.0.0 \u00B7 28 Aug 2026 \u00B7 14 sections");
+  EXPECT_EQ(licenseMetaLine(), "v1.1.0 \u00B7 3 Jan 2027 \u00B7 14 sections");
   EXPECT_EQ(formatMetaLine("2.0.1", "1 Jan 2027", 1), "v2.0.1 \u00B7 1 Jan 2027 \u00B7 1 section");
   EXPECT_EQ(formatMetaLine("2.0.1", "1 Jan 2027", 0), "v2.0.1 \u00B7 1 Jan 2027 \u00B7 0 sections");
 }

@@ -143,7 +143,7 @@ void frameLoop::closeFor(std::string_view button) {
 
 frameLoop::copied frameLoop::copyState() {
   std::lock_guard lock(h_.mu);
-  return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen};
+  return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen, h_.removeOpen};
 }
 
 void frameLoop::handleClicks(copied& s) {
@@ -154,7 +154,9 @@ void frameLoop::handleClicks(copied& s) {
              licenseScrim = take(h.licenseScrim), licenseLink = take(h.licenseLink),
              install = take(h.install), retry = take(h.retryNode), site = take(h.nodeSite),
              cancel = take(h.cancel), close = take(h.close), finish = take(h.finish),
-             rescan = take(h.rescan), copy = take(h.copyDetails), openLog = take(h.openLog);
+             rescan = take(h.rescan), copy = take(h.copyDetails), openLog = take(h.openLog),
+             removeLink = take(h.removeLink), removeConfirm = take(h.removeConfirm),
+             removeCancel = take(h.removeCancel), removeScrim = take(h.removeScrim);
 
   if (s.licenseOpen && (licenseClose || licenseX || licenseScrim)) {
     h.closeLicense();
@@ -164,7 +166,30 @@ void frameLoop::handleClicks(copied& s) {
     h.openLicense();
     s.licenseOpen = true;
   }
-  const bool selectLive = s.phase == phaseSelect && !s.licenseOpen;
+  if (s.removeOpen && (removeCancel || removeScrim)) {
+    h.closeRemove();
+    std::lock_guard lock(h.mu);
+    s.removeOpen = h.removeOpen;  // stays open while its removal runs
+  }
+  if (s.removeOpen && removeConfirm) {
+    std::vector<std::string> ids;
+    bool busy = false;
+    {
+      std::lock_guard lock(h.mu);
+      ids = h.removeIDs();
+      busy = h.removing;
+    }
+    if (!ids.empty() && !busy && k.OnRemove) {
+      h.RemoveStarted();
+      spawn([f = k.OnRemove, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
+    }
+  }
+  if (removeLink && s.phase == phaseSelect && !s.licenseOpen && !s.removeOpen) {
+    h.openRemove();
+    std::lock_guard lock(h.mu);
+    s.removeOpen = h.removeOpen;
+  }
+  const bool selectLive = s.phase == phaseSelect && !s.licenseOpen && !s.removeOpen;
   if (install && selectLive) {
     std::vector<std::string> ids;
     {
@@ -269,7 +294,7 @@ void frameLoop::draw(const copied& s, tk::Context& ctx) {
   };
   // Behind the open dialog nothing is there for a screen reader, as for the keyboard.
   tk::Semantics behind;
-  if (s.licenseOpen) behind.states = tk::kStateHidden;
+  if (s.licenseOpen || s.removeOpen) behind.states = tk::kStateHidden;
   tk::Node(ctx, behind, [&](tk::Context& w) {
     return tk::Inset{28, 24, 32, 32}.Layout(w, [&](tk::Context& c) {
       return tk::Column().Layout(
@@ -282,6 +307,7 @@ void frameLoop::draw(const copied& s, tk::Context& ctx) {
     });
   });
   if (s.licenseOpen) licenseOverlay(th, h, ctx);
+  if (s.removeOpen && !s.licenseOpen) removeOverlay(th, h, ctx);
 }
 
 void frameLoop::operator()(tk::Context& ctx) {

@@ -77,7 +77,7 @@ class frameLoop {
   struct copied {
     Phase phase;
     std::string status, err;
-    bool hasJobs, licenseOpen;
+    bool hasJobs, licenseOpen, removeOpen;
   };
   copied copyState();
   void handleClicks(copied& s);

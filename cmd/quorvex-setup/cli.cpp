@@ -83,6 +83,7 @@ std::string wrapped(const std::string& text, const std::string& indent, size_t w
 CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windowsForms) {
   CommandLine cl;
   bool help = false, version = false, license = false, quiet = false, appsGiven = false;
+  bool status = false, remove = false, logGiven = false;
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -111,6 +112,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windowsF
       license = true;
     } else if (a == "--quiet" || (windowsForms && (low == "/quiet" || low == "/s"))) {
       quiet = true;
+    } else if (a == "--status") {
+      status = true;
+    } else if (a == "--remove") {
+      remove = true;
     } else if (a == "--accept-license") {
       cl.acceptLicense = true;
     } else if (value("--apps", v)) {
@@ -119,6 +124,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windowsF
     } else if (value("--log", v)) {
       if (v.empty() && error.empty()) error = "--log needs a file";
       cl.logFile = v;
+      logGiven = true;
     } else if (error.empty()) {
       error = "unknown option: " + a;
     }
@@ -129,10 +135,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windowsF
     cl.mode = CommandLine::kVersion;
   } else if (license) {
     cl.mode = CommandLine::kLicense;
+  } else if (status || remove) {
+    cl.mode = status ? CommandLine::kStatus : CommandLine::kRemove;
+    if (error.empty() && status && remove) error = "--status and --remove go alone";
+    if (error.empty() && status && (appsGiven || logGiven || cl.acceptLicense)) {
+      error = std::string(appsGiven  ? "--apps"
+                          : logGiven ? "--log"
+                                     : "--accept-license") +
+              " does not go with --status";
+    }
+    cl.error = error;
   } else {
     cl.mode = quiet ? CommandLine::kQuiet : CommandLine::kWindow;
     if (error.empty() && !quiet && (appsGiven || cl.acceptLicense)) {
-      error = std::string(appsGiven ? "--apps" : "--accept-license") + " goes with --quiet";
+      error =
+          appsGiven ? "--apps goes with --quiet or --remove" : "--accept-license goes with --quiet";
     }
     cl.error = error;
   }
@@ -146,6 +163,8 @@ std::string HelpText(bool windowsForms, const std::string& logDir) {
          "\n"
          "Usage: quorvex-setup [--log=FILE]\n"
          "       quorvex-setup --quiet --accept-license [--apps=LIST] [--log=FILE]\n"
+         "       quorvex-setup --status\n"
+         "       quorvex-setup --remove [--apps=LIST] [--log=FILE]\n"
          "       quorvex-setup --license | --version | --help\n"
          "\n"
          "Without options the wizard opens its window.\n"
@@ -154,15 +173,25 @@ std::string HelpText(bool windowsForms, const std::string& logDir) {
          "                    to the apps, as Install MCP does, then exit" +
          orWin +
          "\n"
-         "  --apps=LIST       the apps to configure, separated by commas (default: every app\n"
-         "                    found on this computer):\n" +
+         "  --status          no window: print for every app whether it is connected, needs\n"
+         "                    repair (installing again repairs it), is not connected or is not\n"
+         "                    installed, with the files and tools read; changes nothing and\n"
+         "                    keeps no log; exit status 0\n"
+         "  --remove          no window: take Quorvex out of the apps (our entry in each file,\n"
+         "                    the Claude Code and Codex plug-in and marketplace), each file\n"
+         "                    backed up first; Node.js, Git, the apps' tools and the npm cache\n"
+         "                    stay\n"
+         "  --apps=LIST       the apps to configure or remove, separated by commas (default:\n"
+         "                    every app found on this computer; with --remove every app that\n"
+         "                    has Quorvex):\n" +
          wrapped(appList(), "                    ", 82) +
          "  --accept-license  accept the licence agreement (required with --quiet)\n"
          "  --license         print the licence agreement and its version\n"
          "  --log=FILE        append this run's log to FILE (default: a new file per run in\n"
          "                    " +
          logDir +
-         ", the last ten kept)\n"
+         ", the last ten kept; the\n"
+         "                    files changed by a run are backed up under backups/ there)\n"
          "  --version         print the version\n"
          "  --help            print this help" +
          (windowsForms ? " (also /?)" : "") +
@@ -170,10 +199,16 @@ std::string HelpText(bool windowsForms, const std::string& logDir) {
          "\n"
          "Exit status of --quiet:\n"
          "  0  every chosen app configured\n"
-         "  1  some app failed or is not installed (each is named)\n"
+         "  1  some app failed, or one named in --apps is not installed (each is named)\n"
          "  2  usage error, or the licence not accepted\n"
          "  3  Node.js 20+ missing and not installed\n"
          "  4  no app to configure\n"
+         "  5  another run of Quorvex Setup is in progress\n"
+         "\n"
+         "Exit status of --remove:\n"
+         "  0  Quorvex removed from every chosen app, or nothing to remove\n"
+         "  1  some app could not be changed (each is named)\n"
+         "  2  usage error\n"
          "  5  another run of Quorvex Setup is in progress\n";
 }
 

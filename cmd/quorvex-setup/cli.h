@@ -8,7 +8,7 @@
 namespace quorvex::workflow {
 
 struct CommandLine {
-  enum Mode { kWindow, kHelp, kVersion, kLicense, kQuiet };
+  enum Mode { kWindow, kHelp, kVersion, kLicense, kQuiet, kStatus, kRemove };
   Mode mode = kWindow;
   std::vector<std::string> apps;  // application IDs, catalogue names mapped; empty = all found
   bool acceptLicense = false;
@@ -18,7 +18,8 @@ struct CommandLine {
 
 // Parses the arguments (without the program's name). --help wins over everything, then
 // --version and --license. windowsForms also accepts "/?", "/quiet" and "/S" (any letter
-// case), the forms Windows administrators type.
+// case), the forms Windows administrators type. --status and --remove need no window and
+// no licence; --status writes nothing, so it takes no --log.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windowsForms);
 
 // What --help prints: usage, options, exit statuses and where the log goes (logDir).

@@ -79,7 +79,32 @@ TEST(CommandLine, ModesOptionsAndUsageErrors) {
        {"cursor"},
        false,
        "",
-       "--apps goes with --quiet"},
+       "--apps goes with --quiet or --remove"},
+      // Status and removal: no window, no licence; the status writes nothing, not even a log.
+      {{"--status"}, false, CommandLine::kStatus, {}, false, "", ""},
+      {{"--remove"}, false, CommandLine::kRemove, {}, false, "", ""},
+      {{"--remove", "--apps=ChatGPT,claude", "--log", "r.log"},
+       false,
+       CommandLine::kRemove,
+       {"codex", "claude"},
+       false,
+       "r.log",
+       ""},
+      {{"--quiet", "--remove"}, false, CommandLine::kRemove, {}, false, "", ""},
+      {{"--status", "--log=s.log"},
+       false,
+       CommandLine::kStatus,
+       {},
+       false,
+       "s.log",
+       "--log does not go with --status"},
+      {{"--status", "--remove"},
+       false,
+       CommandLine::kStatus,
+       {},
+       false,
+       "",
+       "--status and --remove go alone"},
       {{"--accept-license"},
        false,
        CommandLine::kWindow,
@@ -105,7 +130,8 @@ TEST(CommandLine, HelpNamesEveryOptionExitStatusAndTheLogFolder) {
   for (const char* want :
        {"--quiet", "/quiet or /S", "--apps=LIST", "--accept-license", "--license", "--log=FILE",
         "--version", "(also /?)", "%TEMP%\\Quorvex Setup", "  0  every chosen app configured",
-        "  3  Node.js 20+ missing and not installed", "  4  no app to configure"}) {
+        "  3  Node.js 20+ missing and not installed", "  4  no app to configure", "--status",
+        "--remove", "Exit status of --remove:", "or nothing to remove", "backups/"}) {
     EXPECT_NE(help.find(want), std::string::npos) << want;
   }
   for (const char* id :
@@ -116,7 +142,7 @@ TEST(CommandLine, HelpNamesEveryOptionExitStatusAndTheLogFolder) {
   EXPECT_EQ(HelpText(false, "x").find("/S"), std::string::npos);
   EXPECT_EQ(VersionText(), "Quorvex Setup " QX_VERSION "\n");
   const std::string license = LicenseText();
-  EXPECT_EQ(license.rfind("Quorvex Setup licence agreement, version 1.0.0, ", 0), 0u) << license;
+  EXPECT_EQ(license.rfind("Quorvex Setup licence agreement, version 1.1.0, ", 0), 0u) << license;
   EXPECT_NE(license.find("1. Who you are contracting with"), std::string::npos);
 }
 

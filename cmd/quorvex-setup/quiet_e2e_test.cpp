@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cmd/quorvex-setup/e2e_machine.h"
+#include "internal/agents/plugin_outputs.h"
 #include "internal/base/testutil.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run.h"
@@ -125,11 +126,200 @@ TEST_F(Quiet, ConfiguresEveryFoundAppAndLogsWithoutSecrets) {
        Lines{"Quorvex Setup ", "quiet run, licence accepted", "Cursor (cursor): found",
              "write: " + cursorPath(), "bytes before", "write: " + vscodePath(), "created, ",
              "write: " + desktopPath(), "server check: Quorvex MCP 1.4.2 answered with 12 tools",
-             "Cursor: configured", "VS Code: configured", "exit status 0"}) {
+             "Cursor: configured", "VS Code: configured",
+             // No app runs here: nobody was asked to close, so the run did not wait.
+             "asked no window to close: no wait", "exit status 0"}) {
     EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
   }
   EXPECT_FALSE(Has(log, kToken)) << log;
   EXPECT_FALSE(Has(log, kEnvSecret)) << log;
+}
+
+// Without --apps a missing app is named for the administrator, but the run means every app
+// found: only an app asked for by name fails the run by being absent.
+TEST_F(Quiet, AMissingAppFailsTheRunOnlyWhenNamed) {
+  std::filesystem::remove(U8(Local("Programs/Microsoft VS Code/Code.exe")));
+  const struct {
+    Lines args;
+    int code;
+  } cases[] = {
+      {{"--quiet", "--accept-license"}, 0},
+      {{"--quiet", "--accept-license", "--apps=cursor"}, 0},
+      {{"--quiet", "--accept-license", "--apps=cursor,vscode"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Ran r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_TRUE(Has(r.out, "Cursor: configured")) << r.out;
+    EXPECT_EQ(Has(r.out, "VS Code: not installed"), c.args.size() == 2 || c.code == 1) << r.out;
+    EXPECT_FALSE(Exists(vscodePath()));
+  }
+}
+
+// Every status line of the output is a step, said once: the status the window sets again
+// around each app is not repeated, while an app's own steps are said in each app's turn.
+TEST_F(Quiet, EachStepIsPrintedOnce) {
+  Ran r = Run({"--quiet", "--accept-license"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Writing configuration files\u2026"), 1) << r.out;
+  EXPECT_EQ(count("Writing Cursor MCP config\u2026"), 1) << r.out;
+  EXPECT_EQ(count("Asking selected apps to quit\u2026"), 1) << r.out;
+  EXPECT_EQ(count("Adding the Quorvex marketplace\u2026"), 2) << "ChatGPT's and Claude's\n"
+                                                              << r.out;
+  const size_t writing = r.out.find("Writing configuration files\u2026");
+  const size_t cursor = r.out.find("Writing Cursor MCP config\u2026");
+  const size_t done = r.out.find("Cursor: configured");
+  EXPECT_TRUE(writing < cursor && cursor < done) << r.out;
+}
+
+// The bytes of every file before the run's change, in the log's folder, named in the output
+// and the log; a created file has none; a second run that changes nothing copies nothing.
+TEST_F(Quiet, BacksUpEveryFileItChanges) {
+  Ran r = Run({"--quiet", "--accept-license", "--log=" + logFile()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string said = "Backup of " + cursorPath() + ": ";
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string copy = r.out.substr(at + said.size(), r.out.find('\n', at) - at - said.size());
+  if (!copy.empty() && copy.back() == '\r') copy.pop_back();
+  EXPECT_EQ(ReadFile(copy), kCursorFile);
+  EXPECT_EQ(U8(copy).filename(), "cursor-mcp.json");
+  EXPECT_TRUE(
+      std::filesystem::equivalent(U8(copy).parent_path().parent_path(), U8(Join("logs/backups"))))
+      << copy;
+  EXPECT_TRUE(Has(r.out, vscodePath() + ": created (no backup)")) << r.out;
+  EXPECT_TRUE(Has(r.out, desktopPath() + ": created (no backup)")) << r.out;
+  const std::string log = ReadFile(logFile());
+  EXPECT_TRUE(Has(log, "backup: " + cursorPath())) << log;
+  EXPECT_TRUE(Has(log, "saved as " + copy)) << log;
+  EXPECT_FALSE(Has(log, kToken)) << log;
+
+  const std::string after = ReadFile(cursorPath());
+  r = Run({"--quiet", "--accept-license", "--apps=cursor,vscode", "--log=" + logFile()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_FALSE(Has(r.out, "Backup of ")) << r.out;
+  EXPECT_EQ(ReadFile(cursorPath()), after);
+  EXPECT_TRUE(Has(ReadFile(logFile()), "unchanged: " + cursorPath()));
+}
+
+// Claude Code's and Codex's tools answering their list commands as the real ones do with
+// the plug-in installed (or with nothing of ours), and their remove commands as on success.
+void PluginTools(E2EMachine& m, bool installed) {
+  namespace cap = agents::captured;
+  using testutil::FakeAnswer;
+  auto tool = [&](const char* name, std::string_view mkts, std::string_view list,
+                  std::string_view uninstall, std::string_view mktRemove) {
+    testutil::FakeTool t = Answering(m.log());
+    t.answers.insert(
+        t.answers.begin(),
+        {FakeAnswer::When(2, "marketplace").Arg(3, "list").Out(std::string(mkts)),
+         FakeAnswer::When(2, "list").Out(std::string(list)),
+         FakeAnswer::When(2, "marketplace").Arg(3, "remove").Out(std::string(mktRemove)),
+         FakeAnswer::When(2, "uninstall").Out(std::string(uninstall)),
+         FakeAnswer::When(2, "remove").Out(std::string(uninstall))});
+    m.CLI(name, t);
+  };
+  if (installed) {
+    tool("claude", cap::kClaudeMarketplacesOurs, cap::kClaudePluginsConnected,
+         cap::kClaudeUninstallOK, cap::kClaudeMarketplaceRemoveOK);
+    tool("codex", cap::kCodexMarketplacesOurs, cap::kCodexPluginsConnected, cap::kCodexRemoveOK,
+         cap::kCodexMarketplaceRemoveOK);
+  } else {
+    tool("claude", cap::kClaudeMarketplacesNone, cap::kClaudePluginsNone, "", "");
+    tool("codex", cap::kCodexMarketplacesNone, cap::kCodexPluginsNone, "", "");
+  }
+}
+
+Lines Changes(const std::string& log) {
+  Lines out;
+  for (const std::string& l : ReadLines(log)) {
+    if (l.find("remove") != std::string::npos || l.find("uninstall") != std::string::npos) {
+      out.push_back(l);
+    }
+  }
+  return out;
+}
+
+// --status reads and writes nothing; --remove takes out our entries and plug-ins and nothing
+// else, backs up each file first, and a second removal finds nothing to do.
+TEST_F(Quiet, StatusAndRemove) {
+  // The layout the strict rewrite keeps, so the file after removal is byte for byte this one.
+  const std::string cursorBefore =
+      "{\n  \"mcpServers\": {\n    \"github\": {\n      \"args\": [\n        \"-y\",\n"
+      "        \"gh-mcp\"\n      ],\n      \"command\": \"npx\",\n      \"env\": {\n"
+      "        \"GITHUB_TOKEN\": \"" +
+      kToken + "\"\n      }\n    }\n  }\n}\n";
+  testutil::WriteFile(cursorPath(), cursorBefore);
+  PluginTools(*this, false);
+  Ran r = Run({"--status"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "Cursor: not connected (" + cursorPath() + ")")) << r.out;
+  EXPECT_TRUE(Has(r.out, "VS Code: not connected (" + vscodePath() + ")")) << r.out;
+  EXPECT_TRUE(Has(r.out, "ChatGPT: not connected (")) << r.out;
+  EXPECT_TRUE(Has(r.out, " plugin list --json)")) << r.out;
+  EXPECT_FALSE(Exists(Join("state/quorvex-setup")) || Exists(Join("state/Quorvex Setup")))
+      << "no log";
+
+  ASSERT_EQ(Run({"--quiet", "--accept-license", "--log=" + logFile()}).code, 0);
+  PluginTools(*this, true);
+  r = Run({"--status"});
+  for (const char* app : {"Cursor", "ChatGPT", "Claude", "VS Code"}) {
+    EXPECT_TRUE(Has(r.out, std::string(app) + ": connected (")) << app << "\n" << r.out;
+  }
+  EXPECT_TRUE(Has(r.out, desktopPath())) << r.out;
+  const std::string vscodeInstalled = ReadFile(vscodePath());
+
+  std::filesystem::remove(U8(E2EMachine::log()));
+  const std::string removeLog = Join("logs/remove.log");
+  r = Run({"--remove", "--log=" + removeLog});
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* app : {"Cursor", "ChatGPT", "Claude", "VS Code"}) {
+    EXPECT_TRUE(Has(r.out, std::string(app) + ": removed")) << app << "\n" << r.out;
+  }
+  EXPECT_EQ(ReadFile(cursorPath()), cursorBefore);
+  // Created by the install: what it holds besides our entry stays.
+  EXPECT_EQ(ReadFile(vscodePath()), "{\n  \"servers\": {}\n}\n") << vscodeInstalled;
+  EXPECT_EQ(ReadFile(desktopPath()), "{\n  \"mcpServers\": {}\n}\n");
+  EXPECT_EQ(Changes(E2EMachine::log()),
+            (Lines{"codex\tplugin\tremove\tquorvex-mcp@quorvex",
+                   "codex\tplugin\tmarketplace\tremove\tquorvex",
+                   "claude\tplugin\tuninstall\tquorvex-mcp@quorvex\t--scope\tuser",
+                   "claude\tplugin\tmarketplace\tremove\tquorvex"}));
+  // Each file's bytes before the removal, named in the output and the log.
+  const std::string said = "Backup of " + cursorPath() + ": ";
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string copy = r.out.substr(at + said.size(), r.out.find('\n', at) - at - said.size());
+  if (!copy.empty() && copy.back() == '\r') copy.pop_back();
+  EXPECT_NE(ReadFile(copy), cursorBefore) << "the installed file, with our entry";
+  EXPECT_TRUE(Has(ReadFile(copy), "\"quorvex\""));
+  EXPECT_TRUE(Has(r.out, "Backup of " + vscodePath() + ": ")) << r.out;
+  const std::string log = ReadFile(removeLog);
+  for (const std::string& want :
+       Lines{"remove run", "write: " + cursorPath(), "write: " + vscodePath(),
+             "write: " + desktopPath(), "backup: " + cursorPath(), " plugin uninstall ",
+             " plugin marketplace remove quorvex", "Cursor: removed", "exit status 0"}) {
+    EXPECT_TRUE(Has(log, want)) << want << "\n" << log;
+  }
+  EXPECT_FALSE(Has(log, kToken)) << log;
+
+  // The tools now list nothing of ours; a second removal changes nothing.
+  PluginTools(*this, false);
+  std::filesystem::remove(U8(E2EMachine::log()));
+  r = Run({"--remove", "--log=" + removeLog});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "Nothing to remove: no app has Quorvex.")) << r.out;
+  EXPECT_EQ(ReadFile(cursorPath()), cursorBefore);
+  EXPECT_EQ(Changes(E2EMachine::log()), Lines{});
+  r = Run({"--remove", "--apps=cursor"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "Cursor: nothing to remove")) << r.out;
 }
 
 // Every app of the table in one run: each file written, each named in the log with where

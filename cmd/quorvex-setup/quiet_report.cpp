@@ -47,6 +47,9 @@ void QuietReport::StartInstall(const std::vector<std::string>& ids) {
   std::lock_guard lock(mu_);
   names_.clear();
   failedJobs_ = 0;
+  inJob_ = false;
+  jobLines_.clear();
+  openers_.clear();
   for (const std::string& id : ids) {
     for (const ui::Option& o : options_) {
       if (o.ID == id) names_[id] = o.Name;
@@ -56,7 +59,18 @@ void QuietReport::StartInstall(const std::vector<std::string>& ids) {
 
 void QuietReport::SetProgress(int, std::string_view text) {
   std::lock_guard lock(mu_);
-  if (text.empty() || text == status_) return;
+  if (text.empty()) return;
+  if (inJob_) {
+    // The window shows the status in place, so the workflow sets it again around each app
+    // ("Writing configuration files…" before and after): a log line gets each step once.
+    // The first status of a job is the same for every job; the app's own lines are repeated
+    // only in a later job (two apps may both add the marketplace).
+    const bool opener = jobLines_.empty();
+    if (!jobLines_.emplace(text).second) return;
+    if (opener && !openers_.emplace(text).second) return;
+  } else if (text == status_) {
+    return;
+  }
   status_ = std::string(text);
   say(text);
 }
@@ -65,6 +79,8 @@ void QuietReport::SetAgentJob(std::string_view id, ui::JobState state) {
   std::lock_guard lock(mu_);
   auto it = names_.find(id);
   if (it == names_.end()) return;
+  inJob_ = state == ui::jobRunning;
+  if (inJob_) jobLines_.clear();
   if (state == ui::jobDone) say(it->second + ": configured");
   if (state == ui::jobFailed) {
     ++failedJobs_;
@@ -95,6 +111,11 @@ void QuietReport::SetServerCheck(bool, std::string_view line, std::string_view d
 void QuietReport::Warn(std::string_view text) {
   std::lock_guard lock(mu_);
   say(text);
+}
+
+void QuietReport::SetBackups(const std::vector<std::string>& lines) {
+  std::lock_guard lock(mu_);
+  for (; backupsSaid_ < lines.size(); ++backupsSaid_) say(lines[backupsSaid_]);
 }
 
 std::vector<ui::Option> QuietReport::options() const {

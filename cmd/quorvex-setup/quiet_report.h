@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ namespace quorvex::workflow {
 // Exit statuses of a quiet run (and of the command line's errors).
 enum Exit : int {
   kExitOK = 0,         // every chosen app configured
-  kExitAppFailed = 1,  // some app failed, or a chosen app is not installed
+  kExitAppFailed = 1,  // some app failed, or an app named in --apps is not installed
   kExitUsage = 2,      // usage error, or the licence not accepted
   kExitNoNode = 3,     // Node.js 20+ missing and not installed
   kExitNoApp = 4,      // no app to configure
@@ -45,6 +46,8 @@ class QuietReport {
   void SetHint(std::string_view text, std::string_view details = {});
   void SetServerCheck(bool ok, std::string_view line, std::string_view details = {});
   void Warn(std::string_view text);
+  // Each line not passed on before (the run's backups accumulate).
+  void SetBackups(const std::vector<std::string>& lines);
 
   // What Ready received: the detection result.
   std::vector<ui::Option> options() const;
@@ -60,8 +63,12 @@ class QuietReport {
   std::vector<ui::Option> options_;
   std::map<std::string, std::string, std::less<>> names_;  // job ID to display name
   std::string status_;
+  bool inJob_ = false;                           // between a job's running and its outcome
+  std::set<std::string, std::less<>> jobLines_;  // status texts said during this job
+  std::set<std::string, std::less<>> openers_;   // the first status text of each job so far
   bool nodeFailed_ = false, done_ = false;
   int failedJobs_ = 0;
+  size_t backupsSaid_ = 0;
 };
 
 }  // namespace quorvex::workflow

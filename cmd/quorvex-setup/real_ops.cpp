@@ -9,16 +9,19 @@
 #include "internal/node/node.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run.h"
+#include "internal/runlog/runlog.h"
 
 namespace quorvex::workflow {
 
-Ops RealOps() {
+Ops RealOps(agents::CloseWait closeWait) {
   Ops ops;
   ops.Refresh = [] { pathx::Refresh(); };
   ops.DetectAll = [] { return agents::DetectAll(); };
   ops.Specs = [](const std::vector<std::string>& ids) { return agents::Specs(ids); };
   ops.ByID = [](const std::string& id) { return agents::ByID(id); };
-  ops.Close = [](const std::vector<std::string>& ids) { agents::Close(ids); };
+  ops.Close = [closeWait](const std::vector<std::string>& ids) {
+    runlog::Line(agents::describe(agents::Close(ids, closeWait)));
+  };
   ops.Warm = [](const Progress& progress) { return mcp::Warm(progress); };
   ops.CheckServer = [](const Progress& progress) { return mcp::CheckServer(progress); };
   ops.Has20 = [] { return node::Has20().ok; };

@@ -5,6 +5,7 @@
 #include "cmd/quorvex-setup/quiet_report.h"
 #include "internal/agents/settings.h"
 #include "internal/base/utf.h"
+#include "internal/runlog/backup.h"
 #include "internal/runlog/runlog.h"
 
 namespace quorvex::workflow {
@@ -207,7 +208,11 @@ void Workflow::installAgents(const std::vector<std::string>& ids, R& h) {
     const int start = 15 + (80 * k) / n;
     const int end = 15 + (80 * (k + 1)) / n;
     h.SetProgress(start, kWriting);
-    Error err = s.Install([&h, start](const std::string& line) { h.SetProgress(start, line); });
+    Error err;
+    {
+      runlog::ForApp app(s.ID);
+      err = s.Install([&h, start](const std::string& line) { h.SetProgress(start, line); });
+    }
     h.SetProgress(end, kWriting);
     if (err) {
       runlog::Line(s.Name + ": failed: " + err.text());
@@ -223,6 +228,7 @@ void Workflow::installAgents(const std::vector<std::string>& ids, R& h) {
     ++k;
   }
 
+  h.SetBackups(runlog::BackupLines());
   if (static_cast<int>(failedNames.size()) == n) {
     h.Fail(firstErr);
     return;
@@ -286,7 +292,11 @@ void Workflow::onOpenLog(ui::Host&) {
 ui::Hooks MakeHooks(Ops ops) {
   auto wf = std::make_shared<Workflow>(std::move(ops));
   ui::Hooks hooks;
-  hooks.OnStart = [wf](ui::Host& h) { wf->onStart(h); };
+  hooks.OnStart = [wf](ui::Host& h) {
+    wf->onStart(h);
+    wf->onStates(h);
+  };
+  hooks.OnRemove = [wf](const ui::Selection& sel, ui::Host& h) { wf->onRemove(sel, h); };
   hooks.OnInstall = [wf](const ui::Selection& sel, ui::Host& h) { wf->onInstall(sel, h); };
   hooks.OnOpenApp = [wf](const std::string& id, ui::Host& h) { wf->onOpenApp(id, h); };
   hooks.OnDownload = [wf](const std::string& url, ui::Host& h) { wf->onDownload(url, h); };

@@ -78,6 +78,7 @@ concept Reporter = requires(R& r, const std::vector<ui::Option>& opts,
   r.SetHint(text, text);
   r.SetServerCheck(true, text, text);
   r.Warn(text);
+  r.SetBackups(ids);
 };
 
 // The workflow of one run: its operations, the remembered selection a Node.js retry resumes,
@@ -110,6 +111,12 @@ class Workflow {
   void onDownload(const std::string& url, ui::Host& h);
   // Opens the folder that holds the run's log (nothing when there is no log).
   void onOpenLog(ui::Host& h);
+  // Reads what each found app holds of Quorvex and gives its row the state, app by app, so
+  // a slow tool's answer comes after the others' (manage.cpp).
+  void onStates(ui::Host& h);
+  // Removes Quorvex from the chosen apps (RemoveApps), reports each one's outcome to the
+  // dialog and the states afresh. Ignored while an installation runs, as a second one is.
+  void onRemove(const ui::Selection& sel, ui::Host& h);
 
   // A copy of lastSelection, taken under lastSelectionLock.
   ui::Selection remembered() const;

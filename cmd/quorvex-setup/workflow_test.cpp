@@ -27,6 +27,8 @@ struct App {
   std::vector<std::string> lines;  // progress lines its installation reports
   bool openable = true;
   Error openErr;
+  agents::Link link = agents::Link::kNotConnected;  // what its Status says
+  Error removeErr;  // its Remove's answer; without one the app holds nothing afterwards
 };
 
 // Ops that record every call and answer from a table. Calls may come from any thread.
@@ -134,6 +136,17 @@ class FakeOps {
         return a.installErr;
       };
     }
+    s.Status = [this, id] {
+      std::lock_guard lock(mu_);
+      return agents::AppState{apps.at(id).link, {id + ".json"}, {}};
+    };
+    s.Remove = [this, id](const Progress&) {
+      Record("Remove " + id);
+      std::lock_guard lock(mu_);
+      App& app = apps.at(id);
+      if (!app.removeErr) app.link = agents::Link::kNotConnected;
+      return app.removeErr;
+    };
     if (a.openable) {
       s.Open = [this, id, a] {
         Record("Open " + id);
@@ -732,6 +745,49 @@ TEST_F(WorkflowTest, WindowReadsStateWhileAnInstallationRuns) {
   std::lock_guard lock(host.mu);
   EXPECT_EQ(host.phase, ui::phaseDone);
   EXPECT_EQ(host.opened.count("claude"), 1u);
+}
+
+// The rows get each found app's state; the removal asks the chosen apps that hold Quorvex to
+// quit, removes each, shows each outcome (a failure's first line) and the states afresh.
+TEST_F(WorkflowTest, StatesReachTheRowsAndTheRemovalReportsEachApp) {
+  fake.apps["cursor"].link = agents::Link::kConnected;
+  fake.apps["codex"].link = agents::Link::kConnected;
+  fake.apps["codex"].removeErr = Error("codex plugin remove: exit status 1\nmore");
+  fake.apps["claude"].link = agents::Link::kRepair;
+  fake.apps["vscode"].found = false;
+  fake.apps["vscode"].link = agents::Link::kConnected;  // not found: no row state
+  Workflow wf(fake.ops());
+  wf.onStart(host);
+  wf.onStates(host);
+  auto links = [&] {
+    std::lock_guard lock(host.mu);
+    std::vector<ui::LinkState> out;
+    for (const auto& r : host.rows) out.push_back(r->link);
+    return out;
+  };
+  EXPECT_EQ(links(), (std::vector<ui::LinkState>{ui::linkConnected, ui::linkConnected,
+                                                 ui::linkRepair, ui::linkUnknown}));
+  host.openRemove();
+  {
+    std::lock_guard lock(host.mu);
+    ASSERT_EQ(host.removeRows.size(), 3u);
+  }
+  wf.onRemove(ui::Selection{{"cursor", "codex"}}, host);
+  const std::vector<std::string> log = fake.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Close cursor,codex"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Remove cursor"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Remove claude"), log.end());
+  {
+    std::lock_guard lock(host.mu);
+    EXPECT_EQ(host.removeRows[0]->outcome, "Removed");
+    EXPECT_FALSE(host.removeRows[0]->failed);
+    EXPECT_EQ(host.removeRows[1]->outcome, "codex plugin remove: exit status 1");
+    EXPECT_TRUE(host.removeRows[1]->failed);
+    EXPECT_FALSE(host.removeRows[2]->done);
+    EXPECT_FALSE(host.removing);
+  }
+  EXPECT_EQ(links(), (std::vector<ui::LinkState>{ui::linkNone, ui::linkConnected, ui::linkRepair,
+                                                 ui::linkUnknown}));
 }
 
 }  // namespace

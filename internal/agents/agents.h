@@ -48,6 +48,19 @@ struct FileConfig {
   bool OwnFile = false;
 };
 
+// What an application holds of Quorvex.
+enum class Link {
+  kNotConnected,  // nothing of ours
+  kConnected,     // our entry (or plug-in) as we would set it up now
+  kRepair,        // ours, but not as we would set it up now: installing again repairs it
+};
+
+struct AppState {
+  Link link = Link::kNotConnected;
+  std::vector<std::string> read;  // the files and tools the state was read from
+  Error err;                      // something could not be read (link then says the rest)
+};
+
 struct Spec {
   std::string ID;           // "cursor", "codex", "claude", "vscode", then the table's IDs
   std::string Name;         // display name
@@ -71,6 +84,11 @@ struct Spec {
   std::function<std::string()> Where{};
   // Set for the apps of the table.
   std::optional<FileConfig> File{};
+  // What the application holds of Quorvex; reads only. Empty: nothing to say.
+  std::function<AppState()> Status{};
+  // Takes Quorvex out of the application (its entries, its plug-in), each step reported
+  // through the progress callback before it runs. Nothing of ours there is no error.
+  std::function<Error(const std::function<void(const std::string&)>& progress)> Remove{};
 };
 
 struct Found {

@@ -6,6 +6,7 @@
 #include "internal/agents/desktop_entry.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/protocol.h"
+#include "internal/agents/state.h"
 #include "internal/base/env.h"
 #include "internal/config/config.h"
 #include "internal/mcp/edit.h"
@@ -130,6 +131,11 @@ Spec fileAppSpec(const FileApp& app) {
   f.Strict = app.format == Format::kJSON;
   f.OwnFile = app.format == Format::kOwnFile;
   s.File = std::move(f);
+  s.Status = [&app] { return fileAppStatus(app); };
+  s.Remove = [&app](const Progress& progress) {
+    pathx::Refresh();
+    return removeFileApp(app, progress);
+  };
   return s;
 }
 

@@ -304,6 +304,63 @@ TEST(FileApps, EachAppFoundWrittenAndMerged) {
   }
 }
 
+// Status before and after an install, a stale entry, and removal: every byte of the app's
+// own file comes back where the install added to a servers object that was there; a file of
+// our own goes; a second removal changes nothing.
+TEST(FileApps, EachAppsStateAndRemoval) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.id);
+    Machine m;
+    if (onWindows()) m.Program("npx");
+    std::optional<Spec> s = ByID(c.id);
+    ASSERT_TRUE(s && s->Status && s->Remove);
+    const std::string detect = onWindows() && !c.detectWin.empty() ? c.detectWin : c.detect;
+    if (detect.ends_with("/")) {
+      m.Make(detect);
+    } else {
+      testutil::WriteFile(m.root(detect), "{}");
+    }
+    const std::vector<std::string> files = s->File->Files();
+    ASSERT_FALSE(files.empty());
+    testutil::WriteFile(files[0], c.existing);
+    const bool hadServers = member(files[0], s->File->Servers).is_object();
+    const bool ours = s->File->OwnFile;
+    EXPECT_EQ(s->Status().link, ours ? Link::kRepair : Link::kNotConnected)
+        << "our own file holds an earlier run's entry";
+    EXPECT_EQ(s->Status().read, files);
+    ASSERT_TRUE(s->Install([](const std::string&) {}).ok());
+    EXPECT_EQ(s->Status().link, Link::kConnected) << s->Status().err.text();
+
+    // A changed start form is ours but stale.
+    std::vector<std::string> at = s->File->Servers;
+    at.push_back(s->File->Key);
+    const std::string installed = testutil::ReadFile(files[0]);
+    ASSERT_TRUE(mcp::SetInFile(files[0], at, json{{"command", "quorvex-mcp"}}).err.ok());
+    EXPECT_EQ(s->Status().link, Link::kRepair);
+    testutil::WriteFile(files[0], installed);
+
+    ASSERT_TRUE(s->Remove([](const std::string&) {}).ok());
+    EXPECT_EQ(s->Status().link, Link::kNotConnected);
+    if (ours) {
+      EXPECT_FALSE(testutil::Exists(files[0]));
+    } else if (hadServers) {
+      EXPECT_EQ(testutil::ReadFile(files[0]), c.existing);
+    }
+    for (const std::string& f : files) {
+      if (testutil::Exists(f)) {
+        EXPECT_TRUE(member(f, at).is_null()) << f;
+      }
+    }
+    std::vector<std::string> bytes;
+    for (const std::string& f : files)
+      bytes.push_back(testutil::Exists(f) ? testutil::ReadFile(f) : "");
+    ASSERT_TRUE(s->Remove([](const std::string&) {}).ok());
+    for (size_t k = 0; k < files.size(); ++k) {
+      EXPECT_EQ(testutil::Exists(files[k]) ? testutil::ReadFile(files[k]) : "", bytes[k]);
+    }
+  }
+}
+
 TEST(FileApps, TheAppsOwnVariablesMoveTheirFiles) {
   struct Move {
     const char *var, *id, *value, *file;

@@ -3,6 +3,7 @@
 #include "internal/agents/apps.h"
 #include "internal/agents/paths.h"
 #include "internal/agents/settings.h"
+#include "internal/agents/state.h"
 
 namespace quorvex::agents {
 
@@ -40,10 +41,20 @@ Spec vscodeSpec() {
           openVSCode};
 }
 
+// What the wizard reads of each of the first four and takes out again.
+Spec withState(Spec s, AppState (*status)(), Error (*remove)(const Progress&)) {
+  s.Status = status;
+  s.Remove = remove;
+  return s;
+}
+
 }  // namespace
 
 std::vector<Spec> All() {
-  std::vector<Spec> all{cursorSpec(), codexSpec(), claudeSpec(), vscodeSpec()};
+  std::vector<Spec> all{withState(cursorSpec(), cursorStatus, removeCursor),
+                        withState(codexSpec(), codexStatus, removeCodex),
+                        withState(claudeSpec(), claudeStatus, removeClaude),
+                        withState(vscodeSpec(), vscodeStatus, removeVSCode)};
   for (const FileApp& app : fileApps()) all.push_back(fileAppSpec(app));
   return all;
 }

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+
+#include "internal/agents/close.h"
 
 namespace quorvex::agents {
 
-// How long closeGUI gives the applications after asking them.
-inline constexpr std::chrono::milliseconds kCloseWait{800};
+// The wait after the walk, shared by both platforms. `asked` windows were asked to close;
+// `allGone` tells whether every process asked has ended (polled, for kUntilGone only).
+Closed waitAfterAsking(int asked, CloseWait wait, std::chrono::milliseconds limit,
+                       const std::function<bool()>& allGone);
 
 // The full path of the process's program; "" when it cannot be read (such a process is
 // never taken for a launcher, so it is asked to quit).

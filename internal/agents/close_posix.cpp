@@ -11,7 +11,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "internal/agents/agents.h"
@@ -74,9 +73,9 @@ class Windows {
     if (root_ == XCB_WINDOW_NONE || pidAtom_ == XCB_ATOM_NONE) conn_.reset();
   }
 
-  // Asks every viewable top-level window of the process to close.
-  void closeWindowsOf(int pid) {
-    if (!conn_) return;
+  // Asks every viewable top-level window of the process to close; how many were asked.
+  int closeWindowsOf(int pid) {
+    if (!conn_) return 0;
     std::vector<xcb_window_t> all = topLevels();
     // All questions first, then the answers: one round trip for the lot.
     std::vector<xcb_get_property_cookie_t> pids;
@@ -85,12 +84,17 @@ class Windows {
       pids.push_back(xcb_get_property(conn_.get(), 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1));
       attrs.push_back(xcb_get_window_attributes(conn_.get(), w));
     }
+    int asked = 0;
     for (size_t i = 0; i < all.size(); ++i) {
       // Both answers are taken, so none is left waiting on the connection.
       bool ours = windowPid(pids[i]) == static_cast<uint32_t>(pid);
       bool shown = viewable(attrs[i]);
-      if (ours && shown) postClose(all[i]);
+      if (ours && shown) {
+        postClose(all[i]);
+        ++asked;
+      }
     }
+    return asked;
   }
 
  private:
@@ -150,6 +154,17 @@ class Windows {
              clientList_ = XCB_ATOM_NONE;
 };
 
+// Whether the process has ended: no longer listed, or a zombie its parent has not reaped.
+bool ended(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(f, stat)) return true;
+  // The state follows the command name, which is in parentheses and may hold anything.
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+         stat[close + 2] == 'X';
+}
+
 std::string readComm(const std::string& pid) {
   std::ifstream f("/proc/" + pid + "/comm");
   std::string name;
@@ -167,15 +182,17 @@ std::string imagePath(int pid) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-void closeGUI(const std::vector<Spec>& entries) {
+Closed closeGUI(const std::vector<Spec>& entries, CloseWait wait, std::chrono::milliseconds limit) {
   std::set<std::string> names;
   for (const Spec& s : entries) {
     if (!s.LinuxProc.empty()) names.insert(lower(s.LinuxProc));
   }
-  if (names.empty()) return;
+  if (names.empty()) return {};
   std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
-  if (!proc) return;
+  if (!proc) return {};
   std::unique_ptr<Windows> windows;  // connected at the first match only
+  std::vector<int> asked;            // the processes with a window asked to close
+  int count = 0;
   while (dirent* e = readdir(proc.get())) {
     std::string pid = e->d_name;
     if (pid.empty() ||
@@ -185,10 +202,14 @@ void closeGUI(const std::vector<Spec>& entries) {
     int id = std::atoi(pid.c_str());
     if (isCLIShim(imagePath(id))) continue;
     if (!windows) windows = std::make_unique<Windows>();
-    windows->closeWindowsOf(id);
+    if (const int n = windows->closeWindowsOf(id); n > 0) {
+      count += n;
+      asked.push_back(id);
+    }
   }
   windows.reset();
-  std::this_thread::sleep_for(kCloseWait);
+  return waitAfterAsking(count, wait, limit,
+                         [&] { return std::all_of(asked.begin(), asked.end(), ended); });
 }
 
 }  // namespace quorvex::agents

@@ -48,17 +48,16 @@ class Client {
     }
   }
   int pid() const { return pid_; }
-  // Polls for the exit for up to `limit`.
+  // Polls for the exit for up to `limit`; looks once at least, so 0 asks "has it exited?".
   bool ExitsWithin(std::chrono::milliseconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+    for (auto end = std::chrono::steady_clock::now() + limit;; std::this_thread::sleep_for(20ms)) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         return true;
       }
+      if (std::chrono::steady_clock::now() >= end) return false;
     }
-    return false;
   }
 
  private:
@@ -118,13 +117,32 @@ TEST(CloseX11, VisibleWindowsOfMatchingProcessesAreAskedToClose) {
   ASSERT_TRUE(WaitForFile(tmp.Join("app.ready"), appProc)) << "client did not map its window";
   ASSERT_TRUE(WaitForFile(tmp.Join("shim.ready"), shimProc)) << "client did not map its window";
 
-  closeGUI({TestSpec()});
+  const Closed c = closeGUI({TestSpec()});
+  EXPECT_EQ(c.windows, 1);
+  EXPECT_EQ(c.waited, kCloseWait) << "the window's run always gives the whole wait";
 
   EXPECT_TRUE(appProc.ExitsWithin(30s)) << "the app ignored or never got the close request";
   // Only the mapped window was asked; the unmapped one of the same process was not.
   EXPECT_EQ(testutil::ReadLines(tmp.Join("app.log")), std::vector<std::string>{"visible"});
   EXPECT_FALSE(shimProc.ExitsWithin(0ms)) << "a launcher must be left alone";
   EXPECT_TRUE(testutil::ReadLines(tmp.Join("shim.log")).empty());
+}
+
+// The unattended run's wait ends when the app it asked has gone, however long it may wait.
+TEST(CloseX11, TheUnattendedWaitEndsWhenTheAskedAppIsGone) {
+  if (NoDisplay()) GTEST_SKIP() << kNoDisplay;
+  testutil::TempDir tmp;
+  Client app(AppProgram(tmp), tmp.Join("ready"), tmp.Join("log"));
+  ASSERT_GT(app.pid(), 0);
+  ASSERT_TRUE(WaitForFile(tmp.Join("ready"), app)) << "client did not map its window";
+
+  constexpr auto kLimit = std::chrono::minutes(10);
+  const Closed c = closeGUI({TestSpec()}, CloseWait::kUntilGone, kLimit);
+
+  EXPECT_EQ(c.windows, 1);
+  EXPECT_TRUE(c.gone) << describe(c);
+  EXPECT_LT(c.waited, kLimit);
+  EXPECT_TRUE(app.ExitsWithin(0ms)) << "the call returned while the app still ran";
 }
 
 // Other clients' windows come and go while the call looks at them; each request about a

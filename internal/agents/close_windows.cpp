@@ -4,7 +4,6 @@
 
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "internal/agents/agents.h"
@@ -29,13 +28,21 @@ void postClose(HWND w) {
   PostMessageW(w, WM_CLOSE, 0, 0);
 }
 
+// One process's walk over the top-level windows: its id and how many were asked.
+struct walk {
+  DWORD pid;
+  int asked = 0;
+};
+
 // Called once per top-level window; always goes on to the next one.
-BOOL CALLBACK enumClose(HWND w, LPARAM pid) {
+BOOL CALLBACK enumClose(HWND w, LPARAM arg) {
+  auto* p = reinterpret_cast<walk*>(arg);
   DWORD owner = 0;
   GetWindowThreadProcessId(w, &owner);
-  if (owner != static_cast<DWORD>(pid)) return TRUE;
+  if (owner != p->pid) return TRUE;
   if (!IsWindowVisible(w)) return TRUE;
   postClose(w);
+  ++p->asked;
   return TRUE;
 }
 
@@ -51,24 +58,37 @@ std::string imagePath(int pid) {
   return Narrow(std::wstring_view(buf, size));
 }
 
-void closeGUI(const std::vector<Spec>& entries) {
+Closed closeGUI(const std::vector<Spec>& entries, CloseWait wait, std::chrono::milliseconds limit) {
   std::set<std::string> names;
   for (const Spec& s : entries) {
     if (!s.WinExe.empty()) names.insert(lowerName(Widen(s.WinExe)));
   }
-  if (names.empty()) return;
+  if (names.empty()) return {};
   UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid()) return;
+  if (!snapshot.valid()) return {};
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
+  std::vector<UniqueHandle> asked;  // the processes with a window asked to close
+  int count = 0;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
     if (names.count(lowerName(entry.szExeFile)) == 0) continue;
     int pid = static_cast<int>(entry.th32ProcessID);
     if (isCLIShim(imagePath(pid))) continue;
-    EnumWindows(enumClose, static_cast<LPARAM>(entry.th32ProcessID));
+    walk w{entry.th32ProcessID};
+    EnumWindows(enumClose, reinterpret_cast<LPARAM>(&w));
+    if (w.asked == 0) continue;
+    count += w.asked;
+    // A process that cannot be watched counts as gone: the wait is only a courtesy.
+    UniqueHandle h(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (h.valid()) asked.push_back(std::move(h));
   }
-  std::this_thread::sleep_for(kCloseWait);
+  return waitAfterAsking(count, wait, limit, [&] {
+    for (const UniqueHandle& h : asked) {
+      if (WaitForSingleObject(h.get(), 0) == WAIT_TIMEOUT) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace quorvex::agents

@@ -162,6 +162,29 @@ TEST(CloseWindows, OnlyVisibleWindowsOfMatchingProcessesAreAsked) {
   EXPECT_TRUE(testutil::ReadLines(tmp.Join("shim.log")).empty());
 }
 
+// The unattended run's wait ends when the app it asked has gone, however long it may wait.
+TEST(CloseWindows, TheUnattendedWaitEndsWhenTheAskedAppIsGone) {
+  if (!canMakeWindows()) GTEST_SKIP() << "this desktop cannot show windows (no X display?)";
+  testutil::TempDir tmp;
+  std::string app = tmp.Join(std::string("app/") + kProc);
+  ASSERT_TRUE(copyFile(dirOf(modulePath()) + "\\close_test_client.exe", app));
+  Child appProc({app, tmp.Join("app.ready"), tmp.Join("app.log")});
+  ASSERT_TRUE(appProc.started());
+  ASSERT_TRUE(WaitWhileRunning(appProc, [&] { return testutil::Exists(tmp.Join("app.ready")); }))
+      << "the client showed no window; exit code " << appProc.exitCode();
+
+  Spec s;
+  s.ID = "test";
+  s.WinExe = kProc;
+  constexpr auto kLimit = std::chrono::minutes(10);
+  const Closed c = closeGUI({s}, CloseWait::kUntilGone, kLimit);
+
+  EXPECT_EQ(c.windows, 1);
+  EXPECT_TRUE(c.gone) << describe(c);
+  EXPECT_LT(c.waited, kLimit);
+  EXPECT_TRUE(appProc.ExitsWithin(0ms)) << "the call returned while the app still ran";
+}
+
 TEST(CloseWindows, NotepadNamedCodeIsAskedToQuit) {
   if (!canMakeWindows()) GTEST_SKIP() << "this desktop cannot show windows (no X display?)";
   if (running(L"code.exe")) GTEST_SKIP() << "a code.exe runs here already; it is not ours to close";

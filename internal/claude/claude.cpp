@@ -170,6 +170,10 @@ Error installGit() {
                                  "--accept-package-agreements", "--accept-source-agreements"});
 }
 
+Result<std::string> FindCLI() {
+  return findCLI();
+}
+
 Error Install(const std::function<void(const std::string&)>& progress) {
   pathx::Refresh();
   if (pathx::LookPath("git").err) {

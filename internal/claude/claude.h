@@ -18,4 +18,7 @@ namespace quorvex::claude {
 // "… is not on PATH" texts.
 Error Install(const std::function<void(const std::string&)>& progress);
 
+// The Claude Code CLI that Install uses, or the search path's error when there is none.
+Result<std::string> FindCLI();
+
 }  // namespace quorvex::claude

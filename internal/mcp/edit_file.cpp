@@ -8,7 +8,7 @@
 #include "internal/mcp/edit_internal.h"
 #include "internal/mcp/file.h"
 #include "internal/mcp/json.h"
-#include "internal/runlog/runlog.h"
+#include "internal/mcp/write.h"
 
 namespace quorvex::mcp {
 
@@ -16,12 +16,10 @@ using json = nlohmann::json;
 
 namespace {
 
-// Writes `data` in place of the file's content; logs the path and sizes, never the content:
-// the files hold tokens.
+// Writes `data` in place of the file's content through the one safe write: the run's backup
+// first, then the log's line with the path and sizes, never the content (tokens).
 Error write(const std::string& file, const FileContent& before, const std::string& data) {
-  Error written = replaceFile(file, data);
-  runlog::FileWritten(file, !before.missing, before.data.size(), data.size(), written);
-  return written;
+  return WriteConfig(file, before, data).err;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "internal/mcp/file.h"
 #include "internal/mcp/json.h"
 #include "internal/mcp/mcp_internal.h"
+#include "internal/mcp/write.h"
 #include "internal/pathx/pathx.h"
-#include "internal/runlog/runlog.h"
 
 namespace quorvex::mcp {
 
@@ -50,11 +50,10 @@ Result<json> loadFrom(const std::string& path, const FileContent& file) {
   return res;
 }
 
-// Writes the data and logs the path and sizes, never the content: the files hold tokens.
+// Writes the data through the one safe write (backup, replace, the log's line with the path
+// and sizes, never the content: the files hold tokens).
 Error write(const std::string& path, const FileContent& file, const std::string& data) {
-  Error written = replaceFile(path, data);
-  runlog::FileWritten(path, !file.missing, file.data.size(), data.size(), written);
-  return written;
+  return WriteConfig(path, file, data).err;
 }
 
 // VS Code's file in JSONC (comments, trailing commas), which VS Code reads as its own: the
@@ -131,7 +130,7 @@ Result<json> load(const std::string& path) {
 Error save(const std::string& path, const json& doc) {
   std::string data = writeJSON(doc);
   data += '\n';
-  return replaceFile(path, data);
+  return WriteConfig(path, readWhole(path), data).err;
 }
 
 json asMap(json value) {

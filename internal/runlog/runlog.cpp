@@ -21,7 +21,8 @@ constexpr std::string_view kIndent = "             ";  // under the time of day
 constexpr size_t kLineCut = 300;
 
 struct State {
-  std::mutex mu;
+  // Timed, so that the process's end can give up on a writer stuck in the file system.
+  std::timed_mutex mu;
   std::unique_ptr<LogFile> file;  // null: no log
   std::string path;
 };
@@ -127,6 +128,7 @@ std::string DefaultDir() {
 }
 
 Error Open(const std::string& file) {
+  startBackups("", "");
   State& s = state();
   std::lock_guard lock(s.mu);
   s.file.reset();
@@ -150,6 +152,8 @@ Error Open(const std::string& file) {
   s.path = path;
   const std::tm t =
       localTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+  const fs::path folder = u8(path).parent_path();
+  startBackups(folder.empty() ? "." : fromU8(folder), stamp(t));
   char date[96];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
@@ -158,6 +162,7 @@ Error Open(const std::string& file) {
 }
 
 void Close() {
+  startBackups("", "");
   State& s = state();
   std::lock_guard lock(s.mu);
   s.file.reset();
@@ -179,6 +184,14 @@ void Line(std::string_view text) {
   State& s = state();
   std::lock_guard lock(s.mu);
   if (s.file) write(s, format(text));
+}
+
+bool LineWithin(std::string_view text, std::chrono::milliseconds wait) {
+  State& s = state();
+  std::unique_lock lock(s.mu, std::defer_lock);
+  if (!lock.try_lock_for(wait)) return false;
+  if (s.file) write(s, format(text));
+  return true;
 }
 
 void Command(std::string_view program, const std::vector<std::string>& args, const Error& result,

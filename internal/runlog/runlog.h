@@ -47,6 +47,9 @@ std::string Folder();
 
 // One line (line feeds inside it start new, indented lines).
 void Line(std::string_view text);
+// The same, unless another thread keeps the log busy for longer than wait (a write stuck in
+// the file system): then nothing, and false. For the process's end, which must not wait.
+bool LineWithin(std::string_view text, std::chrono::milliseconds wait);
 
 // A command that was run and waited for: the program and arguments as given, its result
 // (none = exit status 0), how long it took and the last lines of its output.

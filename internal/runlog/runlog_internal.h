@@ -10,6 +10,10 @@
 
 namespace quorvex::runlog {
 
+// Starts a run's backups (backup.h) in the log's folder, named by the start time; a folder
+// "" ends them. Called with the log's lock held: it takes only its own.
+void startBackups(const std::string& folder, const std::string& stamp);
+
 // DefaultDir's platform part.
 std::string defaultDir();
 

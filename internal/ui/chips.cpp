@@ -77,8 +77,18 @@ bool noteEasy(std::string_view id) {
   return r != nullptr && r->easy;
 }
 
-tk::Dimensions statusChip(const Theme& th, bool detected, tk::Context& ctx) {
-  if (detected) return chip(th, true, success, successBg, "Detected", ctx);
+std::string statusText(bool detected, LinkState link) {
+  if (!detected) return "Undetected";
+  if (link == linkConnected) return "Connected";
+  if (link == linkRepair) return "Needs repair";
+  return "Detected";
+}
+
+tk::Dimensions statusChip(const Theme& th, bool detected, tk::Context& ctx, LinkState link) {
+  if (detected && link == linkRepair) {
+    return chip(th, true, warning, warningBg, statusText(detected, link), ctx);
+  }
+  if (detected) return chip(th, true, success, successBg, statusText(detected, link), ctx);
   return chip(th, true, neutral, neutralBg, "Undetected", ctx);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "internal/toolkit/layout.h"
+#include "internal/ui/host.h"
 #include "internal/ui/theme.h"
 
 namespace quorvex::ui {
@@ -21,8 +22,12 @@ bool noteEasy(std::string_view id);
 // radius 999 dp under the content inset 4/4/7/10 dp (top, bottom, left, right), holding an
 // optional 6 dp dot, a 6 dp gap and an 11 sp bold label on one line.
 
-// "Detected" (success) or "Undetected" (neutral), with a dot.
-toolkit::Dimensions statusChip(const Theme& th, bool detected, toolkit::Context& ctx);
+// "Detected" (success) or "Undetected" (neutral), with a dot; for a detected app whose state
+// is known to hold Quorvex, "Connected" (success) or "Needs repair" (warning) in its place.
+toolkit::Dimensions statusChip(const Theme& th, bool detected, toolkit::Context& ctx,
+                               LinkState link = linkUnknown);
+// The text statusChip shows.
+std::string statusText(bool detected, LinkState link);
 // levelNote of id with a dot, success or warning colours by noteEasy; 0 x 0 and nothing drawn
 // when the ID has no note (callers put their gap before it only when levelNote is non-empty).
 toolkit::Dimensions noteChip(const Theme& th, std::string_view id, toolkit::Context& ctx);

@@ -1,12 +1,10 @@
 #include <unistd.h>
 
-#include "internal/base/tempfiles.h"
 #include "internal/ui/exit.h"
 
 namespace quorvex::ui {
 
-void osExit(int code) {
-  tempfiles::RemoveAll();
+void endNow(int code) {
   _exit(code);
 }
 

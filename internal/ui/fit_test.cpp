@@ -158,6 +158,24 @@ const state kStates[] = {
        h.Ready(apps(kAll));
        h.openLicense();
      }},
+    {"selection with the apps' states",
+     [](Host& h) {
+       h.Ready(apps(kAll));
+       h.SetLink("cursor", linkConnected);
+       h.SetLink("codex", linkRepair);
+     }},
+    {"removal dialog with its outcomes",
+     [](Host& h) {
+       h.Ready(apps(kAll));
+       h.SetLink("cursor", linkConnected);
+       h.SetLink("codex", linkRepair);
+       h.SetLink("claude", linkConnected);
+       h.openRemove();
+       h.SetRemoved("cursor", true, "");
+       h.SetRemoved("codex", false,
+                    "codex plugin marketplace remove quorvex: exit status 1: marketplace "
+                    "`quorvex` is not configured or installed");
+     }},
 };
 
 // What a frame shows: the box of every text and every click area, cut by the clips
@@ -273,26 +291,27 @@ TEST(Fit, NoScreenOverlapsOrLeavesTheWindowAtAnyAllowedSize) {
         const shown s = read(win.ops());
         const tk::RectF window{{0, 0}, {dp.x * scale, dp.y * scale}};
         ASSERT_FALSE(s.texts.empty());
+        // The licence and removal dialogs lie over the screen by design.
+        const bool dialog = h.licenseOpen || h.removeOpen;
         for (size_t i = 0; i < s.texts.size(); ++i) {
           const auto& [text, r] = s.texts[i];
           EXPECT_EQ(cut(r, window).min, r.min) << text;
           EXPECT_EQ(cut(r, window).max, r.max) << text;
           for (size_t k = i + 1; k < s.texts.size(); ++k) {
-            // The licence dialog lies over the screen by design.
-            if (h.licenseOpen) break;
+            if (dialog) break;
             EXPECT_TRUE(empty(cut(r, s.texts[k].second)))
                 << "\"" << text << "\" and \"" << s.texts[k].first << "\"";
           }
         }
         for (const auto& [text, r] : s.texts) {
           for (const tk::RectF& img : s.images) {
-            if (h.licenseOpen) break;
+            if (dialog) break;
             EXPECT_TRUE(empty(cut(r, img))) << "\"" << text << "\" over a picture";
           }
         }
         for (const tk::RectF& c : s.clicks) {
           for (const tk::RectF& card : s.cards) {
-            if (h.licenseOpen || empty(cut(c, card))) continue;
+            if (dialog || empty(cut(c, card))) continue;
             EXPECT_TRUE(cut(c, card).min == c.min && cut(c, card).max == c.max)
                 << "a control sticks out of its card";
           }
@@ -300,7 +319,7 @@ TEST(Fit, NoScreenOverlapsOrLeavesTheWindowAtAnyAllowedSize) {
         for (size_t i = 0; i < s.clicks.size(); ++i) {
           EXPECT_TRUE(cut(s.clicks[i], window).min == s.clicks[i].min &&
                       cut(s.clicks[i], window).max == s.clicks[i].max);
-          if (h.licenseOpen) continue;
+          if (dialog) continue;
           for (size_t k = i + 1; k < s.clicks.size(); ++k)
             EXPECT_TRUE(empty(cut(s.clicks[i], s.clicks[k]))) << i << " and " << k;
         }

@@ -164,6 +164,13 @@ void Host::SetHint(std::string_view text, std::string_view details) {
   invalidate();
 }
 
+void Host::SetBackups(const std::vector<std::string>& lines) {
+  // Only the copy control reads it: no frame shows it, so none is asked for.
+  std::lock_guard lock(mu);
+  backups.clear();
+  for (const std::string& l : lines) backups += (backups.empty() ? "" : "\n") + l;
+}
+
 void Host::SetServerCheck(bool ok, std::string_view line, std::string_view details) {
   {
     std::lock_guard lock(mu);
@@ -232,6 +239,7 @@ std::string Host::details() const {
     add(hintDetails);
     add(failedCheck);
   }
+  if (!out.empty()) add(backups);
   if (!out.empty() && !logFile.empty()) add("Log: " + logFile);
   return out;
 }

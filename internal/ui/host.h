@@ -51,6 +51,14 @@ enum NodeState : int {
   nodeFailed = 3,
 };
 
+// What an application holds of Quorvex, as its row's chip shows it.
+enum LinkState : int {
+  linkUnknown = 0,    // not read (yet): the row shows whether the app was detected
+  linkNone = 1,       // nothing of Quorvex
+  linkConnected = 2,  // "Connected"
+  linkRepair = 3,     // "Needs repair": installing again repairs it
+};
+
 // One supported application as the interface shows it.
 struct Option {
   std::string ID;
@@ -84,6 +92,16 @@ struct row {
   toolkit::Clickable download;    // download button while the application is missing
   toolkit::Clickable open;        // open button on the completion screen
   toolkit::Clickable copyPrompt;  // a command-line app's "Copy first prompt" there
+  LinkState link = linkUnknown;   // guarded; kept across UpdateFound
+};
+
+// One application of the removal dialog.
+struct removeRow {
+  std::string ID, Name;
+  toolkit::Toggle check;  // ticked = to be removed (window task, and Host::mu)
+  // The outcome, once its removal ran: "Removed" or the error's first line.
+  std::string outcome;
+  bool done = false, failed = false;
 };
 
 // One line of the progress screen.
@@ -114,6 +132,8 @@ struct Hooks {
   std::function<void(Host&)> OnNodeSite;
   // "Open log folder" on the error and Node.js failure screens.
   std::function<void(Host&)> OnOpenLog;
+  // "Remove" in the removal dialog, with the ticked apps.
+  std::function<void(const Selection&, Host&)> OnRemove;
 };
 
 // A set of IDs (text to boolean map), as kept in Host::opened.
@@ -152,6 +172,13 @@ class Host {
   std::string hintDetails;
   // Why the Node.js step failed.
   std::string nodeErr;
+  // The run's backups so far, one line each, for the copy control ("" while none).
+  std::string backups;
+
+  // The removal dialog (guarded): open, its removal running, its rows.
+  bool removeOpen = false;
+  bool removing = false;
+  std::vector<std::shared_ptr<removeRow>> removeRows;
 
   // Widget states, window task only.
   toolkit::Clickable install;
@@ -186,6 +213,12 @@ class Host {
   // changed; "Copy details" names it and the error screens offer to open its folder.
   std::string logFile;
   toolkit::Clickable openLog;
+  // The selection screen's "Remove Quorvex" and the removal dialog's controls.
+  toolkit::Clickable removeLink;
+  toolkit::Clickable removeConfirm;
+  toolkit::Clickable removeCancel;
+  toolkit::Clickable removeScrim;
+  toolkit::List removeList;
 
   // Stores the window that `invalidate` asks for frames; may be null.
   void SetWindow(Invalidator* w);
@@ -218,8 +251,21 @@ class Host {
   // The server check's result: its line and, for a failure, the whole text.
   void SetServerCheck(bool ok, std::string_view line, std::string_view details = {});
   void Warn(std::string_view text);
+  // The lines that name the run's backups (runlog::BackupLines), for "Copy details"; asks
+  // for no frame, since no screen shows them.
+  void SetBackups(const std::vector<std::string>& lines);
   void MarkOpened(std::string_view id);
+  // The row of the app with the ID shows the state; an unknown ID changes nothing.
+  void SetLink(std::string_view id, LinkState state);
+  // The removal's steps: it started (the dialog's controls wait), one app's outcome (its
+  // text; "" says "Removed" or "Not removed"), it ended.
+  void RemoveStarted();
+  void SetRemoved(std::string_view id, bool ok, std::string_view text);
+  void RemoveFinished();
   // Window task only.
+  // The removal dialog with one ticked row per app that holds Quorvex; closing it drops them.
+  void openRemove();
+  void closeRemove();
   void openLicense();
   void closeLicense();
   // Asks the window (when there is one) for a new frame. Takes no lock; any thread.
@@ -230,10 +276,14 @@ class Host {
   std::vector<std::string> selectedIDs() const;
   // True when some row's application is not found.
   bool hasMissing() const;
+  // True when some row's application holds Quorvex (connected or to repair).
+  bool hasLinked() const;
+  // IDs of the removal dialog's ticked rows, in order.
+  std::vector<std::string> removeIDs() const;
   // What "Copy details" puts on the clipboard in the current phase: the error with a failed
   // server check (error screen), why Node.js failed with the hint (its failure screen), the
-  // hint's details and a failed check (completion screen), then the log's path; "" where
-  // there is nothing but the path.
+  // hint's details and a failed check (completion screen), then the run's backups and the
+  // log's path; "" where there is nothing but those.
   std::string details() const;
 };
 

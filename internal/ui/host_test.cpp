@@ -329,6 +329,22 @@ TEST(Host, DetailsPerScreen) {
          h.NodeFailed("why");
        },
        "why\n\nLog: C:\\T\\a.log"},
+      // The backups go with the details, before the log.
+      {"error screen with backups",
+       [](Host& h) {
+         h.logFile = "/s/a.log";
+         h.SetBackups(
+             {"Backup of /h/mcp.json: /s/backups/1/cursor-mcp.json", "/h/b.json: created"});
+         h.Fail(Error("first"));
+       },
+       "first\n\nBackup of /h/mcp.json: /s/backups/1/cursor-mcp.json\n/h/b.json: created\n\nLog: "
+       "/s/a.log"},
+      {"backups alone are nothing to copy",
+       [](Host& h) {
+         h.SetBackups({"Backup of /h/mcp.json: /s/c.json"});
+         h.Done({});
+       },
+       ""},
       {"completion without details keeps the log to itself",
        [](Host& h) {
          h.logFile = "/s/a.log";

@@ -26,8 +26,8 @@ struct licenseSection {
   std::string Body;
 };
 
-inline constexpr std::string_view kLicenseVersion = "1.0.0";
-inline constexpr std::string_view kLicenseDate = "28 Aug 2026";
+inline constexpr std::string_view kLicenseVersion = "1.1.0";
+inline constexpr std::string_view kLicenseDate = "3 Jan 2027";
 // The product's information page, named in the last section.
 inline constexpr std::string_view kLicenseInfoPage = settings::kInfoPage;
 

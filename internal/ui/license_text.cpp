@@ -33,16 +33,18 @@ std::vector<licenseSection> build() {
        "A one-shot wizard. It runs as your user account, copies itself nowhere, registers no "
        "installed program, runs no background service or scheduled task, creates no login "
        "item and does not call home. It keeps no state between runs: it learns everything "
-       "again from your computer each time it starts. Once it has finished you may delete the "
-       "program file; the applications it configured keep working without it."},
+       "again from your computer each time it starts, and never reads back the logs and "
+       "backups it leaves for you (section 4). Once it has finished you may delete the program "
+       "file; the applications it configured keep working without it."},
       {"3. What it writes on this machine",
        "For each application you select it adds a server entry named \"quorvex\" that starts "
        "the package @quorvex/mcp-server through npx: for Cursor in .cursor\\mcp.json in your "
        "home folder; for VS Code in Code\\User\\mcp.json in your roaming application data; for "
        "the Claude desktop chat in each claude_desktop_config.json it finds. A missing file is "
        "created. Only its own entry is added or replaced; everything else in the file is kept, "
-       "although the file is rewritten with its keys sorted and indented by two spaces. A file "
-       "that is not valid JSON is reported as an error and left as it was. For Claude Code and "
+       "although the file is rewritten with its keys sorted and indented by two spaces; a file "
+       "that already holds the entry it would write is not written at all. A file that is not "
+       "valid JSON is reported as an error and left as it was. For Claude Code and "
        "for ChatGPT (Codex) it runs their own command-line tools to add the Quorvex plug-in "
        "marketplace (quorvex/quorvex-agent-kit) and install the quorvex-mcp plug-in. When the "
        "Claude Code command-line tool has to be installed for your account alone, it creates "
@@ -52,8 +54,12 @@ std::vector<licenseSection> build() {
       {"4. What it does not write",
        "It does not change your saved search path (PATH); it only extends the search path of "
        "its own process while it runs. It writes nothing to the Windows registry, creates no "
-       "scheduled task or service, and installs no uninstaller. It makes no backup of the "
-       "configuration files it changes: if you want one, copy them before you continue."},
+       "scheduled task or service, and installs no uninstaller. Before it first changes a "
+       "configuration file in a run, it copies the file as it was into the backups folder "
+       "beside its log (in %TEMP%\\Quorvex Setup on Windows), named by the run's start time "
+       "and the application; a file it creates has no copy. The copies can hold tokens from "
+       "your configuration: they stay in your own user folder, readable by you alone, and only "
+       "the last ten runs' copies are kept. To put a file back, copy its backup over it."},
       {"5. Software it may invoke",
        "When Node.js 20 or later is missing it installs the Node.js LTS package with the "
        "Windows package manager winget. For Claude Code it may install Git with winget and the "
@@ -105,11 +111,15 @@ std::vector<licenseSection> build() {
        "cannot be excluded, it is limited to the amount you paid for the installer, which is "
        "nothing. Nothing here limits liability that cannot be limited by law."},
       {"13. Stopping use and leftovers",
-       "To stop, delete the program file. To remove what it set up, delete the \"quorvex\" "
-       "entry from each configuration file named in section 3, and remove the quorvex-mcp "
-       "plug-in and the quorvex marketplace with the Claude Code and Codex tools. Node.js, Git, "
-       "the Claude Code command-line tool and the npm cache stay installed; remove them as you "
-       "would any other program. An interrupted run has no checkpoint and is not rolled back: "
+       "To stop, delete the program file. To remove what it set up, use Remove Quorvex on the "
+       "selection screen, or run it with --remove: "
+       "after a backup as in section 4 it takes the \"quorvex\" entry out of each "
+       "configuration file named in section 3, keeping everything else, and has the Claude "
+       "Code and Codex tools uninstall the quorvex-mcp plug-in and remove the quorvex "
+       "marketplace; --status shows which applications still have it. Node.js, Git, the Claude "
+       "Code command-line tool and the npm cache stay installed, since other programs may use "
+       "them; remove them as you would any other program. An interrupted run has no checkpoint and "
+       "is not rolled back: "
        "what was written stays, and running the installer again completes it."},
       {"14. Changes and contact", contactBody()},
   };

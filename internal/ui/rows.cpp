@@ -23,7 +23,7 @@ tk::Dimensions editorRow(const Theme& th, Host& h, row& r, tk::Context& ctx) {
   tk::Dimensions d = r.check.Layout(ctx, [&](tk::Context& c) {
     pointerHand(c);
     if (c.ops->semantics()) {
-      std::string about = "Detected";
+      std::string about = statusText(true, r.link);
       for (const std::string& s : {levelNote(r.opt.ID), levelBlurb(r.opt.ID), r.opt.Blurb}) {
         if (!s.empty()) about += ". " + s;
       }
@@ -40,11 +40,11 @@ tk::Dimensions selectableRow(const Theme& th, row& r, tk::Context& ctx) {
   const bool ticked = r.check.value;
   const Color bg = ticked ? rowSelected : r.check.Hovered() ? rowHover : surface;
   return foundRow(
-      th, r.opt, bg, [ticked](tk::Context& c) { return checkbox(ticked, c); }, ctx);
+      th, r.opt, bg, [ticked](tk::Context& c) { return checkbox(ticked, c); }, ctx, r.link);
 }
 
 tk::Dimensions foundRow(const Theme& th, const Option& opt, Color bg, const tk::Widget& trailing,
-                        tk::Context& ctx) {
+                        tk::Context& ctx, LinkState link) {
   const int w = std::max(ctx.constraints.max.x, 0);
   tk::Context cc = ctx;
   cc.constraints = {{w, 0}, {w, ctx.constraints.max.y}};
@@ -55,7 +55,7 @@ tk::Dimensions foundRow(const Theme& th, const Option& opt, Color bg, const tk::
                           tk::Flexed(1,
                                      [&](tk::Context& i) {
                                        return rowInfo(th, opt.ID, opt.Name, true, 600, ink, i,
-                                                      opt.Blurb);
+                                                      opt.Blurb, link);
                                      }),
                           tk::Rigid(trailing),
                       });
@@ -116,7 +116,8 @@ tk::Dimensions missingRow(const Theme& th, row& r, tk::Context& ctx) {
 }
 
 tk::Dimensions rowInfo(const Theme& th, std::string_view id, std::string_view name, bool detected,
-                       int nameWeight, Color nameColor, tk::Context& ctx, std::string_view line) {
+                       int nameWeight, Color nameColor, tk::Context& ctx, std::string_view line,
+                       LinkState link) {
   tk::Label title = lbl(th, 16, nameWeight, nameColor, std::string(name));
   title.maxLines = 1;
   const bool hasNote = !levelNote(id).empty();
@@ -127,7 +128,7 @@ tk::Dimensions rowInfo(const Theme& th, std::string_view id, std::string_view na
     std::vector<tk::FlexChild> parts{
         tk::Rigid(title),
         tk::Rigid(tk::GapW(10)),
-        tk::Rigid([&](tk::Context& s) { return statusChip(th, detected, s); }),
+        tk::Rigid([&](tk::Context& s) { return statusChip(th, detected, s, link); }),
     };
     if (hasNote) {
       parts.push_back(tk::Rigid(tk::GapW(8)));

@@ -41,7 +41,8 @@ toolkit::Dimensions selectableRow(const Theme& th, row& r, toolkit::Context& ctx
 // at least kRowMinHeightDp high, with the content (inset 12 dp top and bottom, 16 dp left and
 // right: rowInfo, then trailing) centred vertically on it.
 toolkit::Dimensions foundRow(const Theme& th, const Option& opt, Color bg,
-                             const toolkit::Widget& trailing, toolkit::Context& ctx);
+                             const toolkit::Widget& trailing, toolkit::Context& ctx,
+                             LinkState link = linkUnknown);
 
 // A missing application: cardBg, full width, rowInfo greyed out, then the line "Download
 // NAME first to install Quorvex MCP" with the "Download NAME" button (r.download).
@@ -52,7 +53,7 @@ toolkit::Dimensions missingRow(const Theme& th, row& r, toolkit::Context& ctx);
 // the apps that have no rating).
 toolkit::Dimensions rowInfo(const Theme& th, std::string_view id, std::string_view name,
                             bool detected, int nameWeight, Color nameColor, toolkit::Context& ctx,
-                            std::string_view line = {});
+                            std::string_view line = {}, LinkState link = linkUnknown);
 
 // levelNote of id in medium weight, success or warning by noteEasy; takes no space (0 x 0)
 // when the ID has no note.

@@ -24,12 +24,14 @@ namespace {
 
 struct selectState {
   std::string warn, hint;
-  bool missing = false, selected = false, licenseOpen = false;
+  bool missing = false, selected = false, licenseOpen = false, linked = false;
 };
 
 selectState copyState(Host& h) {
   std::lock_guard lock(h.mu);
-  return {h.warn, h.hint, h.hasMissing(), !h.selectedIDs().empty(), h.licenseOpen};
+  return {
+      h.warn,       h.hint, h.hasMissing(), !h.selectedIDs().empty(), h.licenseOpen || h.removeOpen,
+      h.hasLinked()};
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ tk::Dimensions editorsCard(const Theme& th, Host& h, tk::Context& ctx) {
 
 tk::Dimensions screenSelect(const Theme& th, Host& h, tk::Context& ctx) {
   const selectState s = copyState(h);
-  // While the licence dialog is open nothing here takes input, keyboard included.
+  // While a dialog is open nothing here takes input, keyboard included.
   tk::Context sc = s.licenseOpen ? ctx.Disabled() : ctx;
   const bool canInstall = s.selected && h.terms.value;
 
@@ -78,7 +80,14 @@ tk::Dimensions screenSelect(const Theme& th, Host& h, tk::Context& ctx) {
     title.maxLines = 1;
     std::vector<tk::FlexChild> parts{tk::Flexed(
         1, [&](tk::Context& t) { return tk::Node(t, tk::Describing(tk::Role::kHeading), title); })};
+    // Offered while some app holds Quorvex: the dialog to take it out again.
+    if (s.linked) {
+      parts.push_back(tk::Rigid([&](tk::Context& b) {
+        return hugBtn(th, &h.removeLink, btnOutline, true, "Remove Quorvex", b);
+      }));
+    }
     if (s.missing) {
+      if (s.linked) parts.push_back(tk::Rigid(tk::GapW(10)));
       parts.push_back(tk::Rigid([&](tk::Context& b) {
         return hugBtn(th, &h.rescan, btnReload, true, "Check again", b);
       }));

@@ -32,5 +32,9 @@ toolkit::Dimensions screenDone(const Theme& th, Host& h, toolkit::Context& ctx);
 // The licence dialog over the whole window (the window's constraints), drawn while
 // Host::licenseOpen is true.
 toolkit::Dimensions licenseOverlay(const Theme& th, Host& h, toolkit::Context& ctx);
+// The removal dialog over the whole window, drawn while Host::removeOpen is true: the apps
+// that hold Quorvex with check boxes, each one's outcome once removed, "Cancel" (then
+// "Close") and "Remove".
+toolkit::Dimensions removeOverlay(const Theme& th, Host& h, toolkit::Context& ctx);
 
 }  // namespace quorvex::ui

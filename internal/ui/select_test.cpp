@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -295,7 +296,42 @@ TEST_F(SelectScreen, CheckAgainOnlyWhileAnAppIsMissing) {
   ASSERT_TRUE(button);
   EXPECT_EQ(button->max.x, 760 - 32);  // at the right of the title
   click(centre(*button));
+  // Each step on its own, so a failure says which did not happen.
+  EXPECT_EQ(warn(), "") << "the hook's thread could not be started";
+  EXPECT_EQ(loop_->started(), std::vector<std::string>{"rescan"}) << "the click was not acted on";
+  EXPECT_EQ(calls(1), (std::vector<std::string>{"rescan"})) << "the started hook never ran";
+}
+
+// A system that refuses threads for a while (a loaded machine) costs a retry, not the click;
+// one that keeps refusing is said on the screen, and the next click tries again.
+TEST_F(SelectScreen, AHookWhoseThreadIsRefusedIsRetriedElseSaid) {
+  int refusals = 2;
+  loop_->setThreadStarter([&](std::function<void()> f) {
+    if (refusals-- > 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    DetachedThread(std::move(f));
+  });
+  ready(kMixed);
+  const auto button = area(&h_.rescan);
+  ASSERT_TRUE(button);
+  click(centre(*button));
+  EXPECT_EQ(loop_->started(), std::vector<std::string>{"rescan"});
   EXPECT_EQ(calls(1), (std::vector<std::string>{"rescan"}));
+  EXPECT_EQ(warn(), "");
+
+  refusals = 1000;
+  click(centre(*button));
+  EXPECT_EQ(loop_->started(), std::vector<std::string>{"rescan"}) << "no second start";
+  EXPECT_TRUE(warn().starts_with("This could not be started (no thread could be started: "))
+      << warn();
+  EXPECT_TRUE(warn().ends_with("). Try again.")) << warn();
+  frame();
+  EXPECT_EQ(texts(warn()).size(), 1u) << "the warning is drawn";
+
+  refusals = 0;
+  click(centre(*button));
+  EXPECT_EQ(loop_->started(), (std::vector<std::string>{"rescan", "rescan"}));
+  EXPECT_EQ(calls(2), (std::vector<std::string>{"rescan", "rescan"}));
 }
 
 TEST_F(SelectScreen, MessageLineWarningWinsAndNothingTakesNoSpace) {
@@ -550,7 +586,7 @@ TEST(License, SectionsAndVersionLine) {
     EXPECT_GT(sections[i].Body.size(), 200u) << titles[i];
   }
   EXPECT_NE(sections[13].Body.find(std::string(kLicenseInfoPage)), std::string::npos);
-  EXPECT_EQ(licenseMetaLine(), "v1.0.0 \u00B7 28 Aug 2026 \u00B7 14 sections");
+  EXPECT_EQ(licenseMetaLine(), "v1.1.0 \u00B7 3 Jan 2027 \u00B7 14 sections");
   EXPECT_EQ(formatMetaLine("2.0.1", "1 Jan 2027", 1), "v2.0.1 \u00B7 1 Jan 2027 \u00B7 1 section");
   EXPECT_EQ(formatMetaLine("2.0.1", "1 Jan 2027", 0), "v2.0.1 \u00B7 1 Jan 2027 \u00B7 0 sections");
 }

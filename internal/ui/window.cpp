@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "internal/toolkit/ops.h"
 #include "internal/toolkit/widgets.h"
@@ -20,13 +19,10 @@ namespace tk = toolkit;
 
 namespace {
 
-// Starts f on a detached thread. A thread that cannot start drops the action, as a hook
-// that is absent would.
-void spawn(std::function<void()> f) {
-  try {
-    std::thread(std::move(f)).detach();
-  } catch (const std::system_error&) {
-  }
+// Starts f on a detached thread for work of the window's own; false when no thread could
+// be had.
+bool spawn(const std::function<void()>& f) {
+  return StartHookThread(f, DetachedThread).ok();
 }
 
 // Consumes every pending click of c; true when there was one.
@@ -124,9 +120,30 @@ tk::Dimensions header(const Theme& th, tk::Context& ctx) {
 frameLoop::frameLoop(tk::Window& win, Host& h, const Hooks& hooks, Theme theme)
     : win_(win), h_(h), hooks_(hooks), theme_(std::move(theme)) {}
 
+void frameLoop::begin(const char* name, Phase phase, std::function<void()> f) {
+  const Error err = StartHookThread(f, start_);
+  if (!err) {
+    started_.push_back(name);
+    return;
+  }
+  // A button that did nothing would leave the user waiting for it: they are told, and may
+  // press it again.
+  const std::string text = "This could not be started (" + err.text() + "). Try again.";
+  if (phase == phaseSelect) {
+    h_.Warn(text);
+  } else {
+    h_.SetHint(text, text);
+  }
+}
+
+void frameLoop::closeFor(std::string_view button) {
+  if (onClose_) onClose_(button);
+  win_.Close();
+}
+
 frameLoop::copied frameLoop::copyState() {
   std::lock_guard lock(h_.mu);
-  return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen};
+  return {h_.phase, h_.status, h_.err, !h_.jobs.empty(), h_.licenseOpen, h_.removeOpen};
 }
 
 void frameLoop::handleClicks(copied& s) {
@@ -137,7 +154,9 @@ void frameLoop::handleClicks(copied& s) {
              licenseScrim = take(h.licenseScrim), licenseLink = take(h.licenseLink),
              install = take(h.install), retry = take(h.retryNode), site = take(h.nodeSite),
              cancel = take(h.cancel), close = take(h.close), finish = take(h.finish),
-             rescan = take(h.rescan), copy = take(h.copyDetails), openLog = take(h.openLog);
+             rescan = take(h.rescan), copy = take(h.copyDetails), openLog = take(h.openLog),
+             removeLink = take(h.removeLink), removeConfirm = take(h.removeConfirm),
+             removeCancel = take(h.removeCancel), removeScrim = take(h.removeScrim);
 
   if (s.licenseOpen && (licenseClose || licenseX || licenseScrim)) {
     h.closeLicense();
@@ -147,7 +166,30 @@ void frameLoop::handleClicks(copied& s) {
     h.openLicense();
     s.licenseOpen = true;
   }
-  const bool selectLive = s.phase == phaseSelect && !s.licenseOpen;
+  if (s.removeOpen && (removeCancel || removeScrim)) {
+    h.closeRemove();
+    std::lock_guard lock(h.mu);
+    s.removeOpen = h.removeOpen;  // stays open while its removal runs
+  }
+  if (s.removeOpen && removeConfirm) {
+    std::vector<std::string> ids;
+    bool busy = false;
+    {
+      std::lock_guard lock(h.mu);
+      ids = h.removeIDs();
+      busy = h.removing;
+    }
+    if (!ids.empty() && !busy && k.OnRemove) {
+      h.RemoveStarted();
+      spawn([f = k.OnRemove, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
+    }
+  }
+  if (removeLink && s.phase == phaseSelect && !s.licenseOpen && !s.removeOpen) {
+    h.openRemove();
+    std::lock_guard lock(h.mu);
+    s.removeOpen = h.removeOpen;
+  }
+  const bool selectLive = s.phase == phaseSelect && !s.licenseOpen && !s.removeOpen;
   if (install && selectLive) {
     std::vector<std::string> ids;
     {
@@ -159,19 +201,21 @@ void frameLoop::handleClicks(copied& s) {
     } else if (!h.terms.value) {
       h.Warn("Accept the License Agreement to continue");
     } else if (k.OnInstall) {
-      spawn([f = k.OnInstall, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
+      begin("install", s.phase,
+            [f = k.OnInstall, sel = Selection{std::move(ids)}, &h] { f(sel, h); });
     }
   }
   if (s.phase == phaseNode) {
-    if (retry && k.OnNodeRetry) spawn([f = k.OnNodeRetry, &h] { f(h); });
-    if (site && k.OnNodeSite) spawn([f = k.OnNodeSite, &h] { f(h); });
+    if (retry && k.OnNodeRetry) begin("node retry", s.phase, [f = k.OnNodeRetry, &h] { f(h); });
+    if (site && k.OnNodeSite) begin("node site", s.phase, [f = k.OnNodeSite, &h] { f(h); });
   }
   if (openLog && k.OnOpenLog && !s.licenseOpen && (s.phase == phaseError || s.phase == phaseNode)) {
-    spawn([f = k.OnOpenLog, &h] { f(h); });
+    begin("open log", s.phase, [f = k.OnOpenLog, &h] { f(h); });
   }
-  if (cancel && selectLive) win_.Close();
-  if (close && s.phase == phaseError) win_.Close();
+  if (cancel && selectLive) closeFor("Cancel");
+  if (close && s.phase == phaseError) closeFor("Close");
   if (finish && s.phase == phaseDone) {
+    if (onClose_) onClose_("Finish");
     if (k.OnFinish) {
       Selection reopen;
       {
@@ -182,7 +226,7 @@ void frameLoop::handleClicks(copied& s) {
     }
     win_.Close();
   }
-  if (rescan && selectLive && k.OnRescan) spawn([f = k.OnRescan, &h] { f(h); });
+  if (rescan && selectLive && k.OnRescan) begin("rescan", s.phase, [f = k.OnRescan, &h] { f(h); });
   if (copy && !s.licenseOpen) {
     std::string details;
     {
@@ -210,8 +254,10 @@ void frameLoop::handleClicks(copied& s) {
   }
   // As "Copy details": a clipboard that refuses keeps the button as it was.
   if (!prompt.empty() && win_.SetClipboard(prompt).ok()) h.copied = prompt;
-  for (auto& url : downloads) spawn([f = k.OnDownload, url = std::move(url), &h] { f(url, h); });
-  for (auto& id : opens) spawn([f = k.OnOpenApp, id = std::move(id), &h] { f(id, h); });
+  for (auto& url : downloads)
+    begin("download", s.phase, [f = k.OnDownload, url = std::move(url), &h] { f(url, h); });
+  for (auto& id : opens)
+    begin("open app", s.phase, [f = k.OnOpenApp, id = std::move(id), &h] { f(id, h); });
 }
 
 void frameLoop::draw(const copied& s, tk::Context& ctx) {
@@ -248,7 +294,7 @@ void frameLoop::draw(const copied& s, tk::Context& ctx) {
   };
   // Behind the open dialog nothing is there for a screen reader, as for the keyboard.
   tk::Semantics behind;
-  if (s.licenseOpen) behind.states = tk::kStateHidden;
+  if (s.licenseOpen || s.removeOpen) behind.states = tk::kStateHidden;
   tk::Node(ctx, behind, [&](tk::Context& w) {
     return tk::Inset{28, 24, 32, 32}.Layout(w, [&](tk::Context& c) {
       return tk::Column().Layout(
@@ -261,6 +307,7 @@ void frameLoop::draw(const copied& s, tk::Context& ctx) {
     });
   });
   if (s.licenseOpen) licenseOverlay(th, h, ctx);
+  if (s.removeOpen && !s.licenseOpen) removeOverlay(th, h, ctx);
 }
 
 void frameLoop::operator()(tk::Context& ctx) {
@@ -292,7 +339,6 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
   auto* h = new Host();
   h->logFile = logFile;
   tk::Window* w = win.value.release();
-  h->SetWindow(new windowInvalidator(w));
   // The fonts and the images are prepared beside the window's own preparation of its first
   // frame (its drawing surface), which the first frame waits for anyway; the fonts first, as
   // the longer. Not earlier, beside the window's opening: that keeps a core and the X server
@@ -305,8 +351,26 @@ Error Run(const Hooks& hooks, const std::string& logFile) {
     theme = std::async(std::launch::deferred, newTheme);
   }
   spawn(loadImages);
-  if (hooks.OnStart) spawn([f = hooks.OnStart, h] { f(*h); });
-  Error err = loop(*w, *h, hooks, std::move(theme));
+  runAndExit(*w, *h, hooks, std::move(theme));
+}
+
+void runAndExit(tk::Window& win, Host& h, const Hooks& hooks, std::future<Theme> theme) {
+  h.SetWindow(new windowInvalidator(&win));
+  // Without its detection the wizard would wait on the busy screen for ever.
+  if (hooks.OnStart && !spawn([f = hooks.OnStart, &h] { f(h); }))
+    h.Fail(Error("The search for installed apps could not be started. Close and try again."));
+  // Never destroyed, like the Host: its theme's fonts need not be released on the way out.
+  frameLoop* frame = nullptr;
+  const Error err = win.Run([&](tk::Context& ctx) {
+    if (frame == nullptr) {
+      frame = new frameLoop(win, h, hooks, theme.get());
+      frame->setOnClose([](std::string_view button) { BeginExit(button); });
+    }
+    (*frame)(ctx);
+  });
+  // After a button's close request, one more step; after the window's own close control,
+  // the first.
+  BeginExit(err ? "the window system failed: " + err.text() : "the window was closed");
   osExit(err ? 1 : 0);
 }
 

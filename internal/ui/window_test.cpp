@@ -99,6 +99,11 @@ class LoopTest : public ::testing::Test {
     hooks.OnNodeRetry = [this](Host&) { rec.Add("retry"); };
     hooks.OnNodeSite = [this](Host&) { rec.Add("site"); };
     hooks.OnOpenLog = [this](Host&) { rec.Add("log"); };
+    hooks.OnRemove = [this](const Selection& s, Host&) {
+      std::string ids;
+      for (const auto& id : s.IDs) ids += (ids.empty() ? "" : ",") + id;
+      rec.Add("remove:" + ids);
+    };
     h.Ready(options());
   }
 
@@ -111,7 +116,8 @@ class LoopTest : public ::testing::Test {
     std::vector<tk::Clickable*> out = {
         &h.install,      &h.cancel,      &h.close,       &h.finish,       &h.retryNode,
         &h.nodeSite,     &h.rescan,      &h.licenseLink, &h.licenseClose, &h.licenseX,
-        &h.licenseScrim, &h.copyDetails, &h.openLog};
+        &h.licenseScrim, &h.copyDetails, &h.openLog,     &h.removeLink,   &h.removeConfirm,
+        &h.removeCancel, &h.removeScrim};
     for (auto& r : h.rows) {
       out.push_back(&r->download);
       out.push_back(&r->open);
@@ -231,6 +237,57 @@ TEST_F(LoopTest, TheOpenLicenceStopsTheSelectionControlsAndItsBackdropClosesIt) 
   Click(h.licenseScrim);
   std::lock_guard lock(h.mu);
   EXPECT_FALSE(h.licenseOpen);
+}
+
+// "Remove Quorvex" opens the dialog of the apps that hold Quorvex, all ticked; its "Remove"
+// starts OnRemove once with the ticked ones; it cannot be closed while the removal runs.
+TEST_F(LoopTest, TheRemovalDialogStartsOnRemoveWithTheTickedApps) {
+  Frame();
+  Click(h.removeLink);
+  {
+    std::lock_guard lock(h.mu);
+    EXPECT_FALSE(h.removeOpen) << "no app holds Quorvex";
+  }
+  h.SetLink("cursor", linkConnected);
+  h.SetLink("claude", linkRepair);
+  h.SetLink("vscode", linkNone);
+  h.terms.value = true;
+  Frame();
+  Click(h.removeLink);
+  {
+    std::lock_guard lock(h.mu);
+    ASSERT_TRUE(h.removeOpen);
+    ASSERT_EQ(h.removeRows.size(), 2u);
+    EXPECT_EQ(h.removeRows[0]->ID, "cursor");
+    EXPECT_EQ(h.removeRows[1]->ID, "claude");
+    EXPECT_TRUE(h.removeRows[0]->check.value && h.removeRows[1]->check.value);
+    h.removeRows[1]->check.value = false;
+  }
+  for (tk::Clickable* c : {&h.install, &h.cancel, &h.rescan, &h.licenseLink}) Click(*c);
+  EXPECT_TRUE(Settled().empty()) << "the selection screen waits behind the dialog";
+  EXPECT_EQ(spy.closes, 0);
+  Click(h.removeConfirm);
+  ASSERT_TRUE(rec.WaitFor(1));
+  Click(h.removeConfirm);
+  Click(h.removeCancel);
+  EXPECT_EQ(Settled(), std::vector<std::string>{"remove:cursor"});
+  {
+    std::lock_guard lock(h.mu);
+    EXPECT_TRUE(h.removeOpen) << "open while the removal runs";
+  }
+  h.SetRemoved("cursor", true, "");
+  h.SetLink("cursor", linkNone);
+  h.RemoveFinished();
+  Frame();
+  {
+    std::lock_guard lock(h.mu);
+    EXPECT_EQ(h.removeRows[0]->outcome, "Removed");
+    EXPECT_FALSE(h.removing);
+  }
+  Click(h.removeScrim);
+  std::lock_guard lock(h.mu);
+  EXPECT_FALSE(h.removeOpen);
+  EXPECT_TRUE(h.removeRows.empty());
 }
 
 TEST_F(LoopTest, EitherCloseControlOfTheLicenceClosesIt) {

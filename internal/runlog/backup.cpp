@@ -1,0 +1,182 @@
+#include "internal/runlog/backup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "internal/runlog/runlog.h"
+#include "internal/runlog/runlog_internal.h"
+
+namespace quorvex::runlog {
+namespace {
+
+namespace fs = std::filesystem;
+
+thread_local std::string currentApp;
+
+struct State {
+  std::mutex mu;
+  std::string folder;  // the log's folder; "" while no run is on
+  std::string stamp;   // the run's start time
+  std::string dir;     // this run's backup folder, once made
+  std::set<std::string> seen;
+  std::vector<Backup> done;
+};
+
+State& state() {
+  static State* s = new State;  // never destroyed: threads may still write at exit
+  return *s;
+}
+
+fs::path u8(const std::string& s) {
+  return fs::path(std::u8string(s.begin(), s.end()));
+}
+
+std::string fromU8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// "YYYYMMDD-HHMMSS", maybe with "-N": the names of the runs' folders.
+bool runFolderName(const std::string& n) {
+  if (n.size() < 15 || n[8] != '-') return false;
+  for (size_t i = 0; i < n.size(); ++i) {
+    if (i == 8 || (i == 15 && n[i] == '-' && n.size() > 16)) continue;
+    if (!std::isdigit(static_cast<unsigned char>(n[i]))) return false;
+  }
+  return true;
+}
+
+void prune(const fs::path& root) {
+  std::error_code ec;
+  std::vector<fs::path> runs;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && runFolderName(fromU8(it->path().filename()))) {
+      runs.push_back(it->path());
+    }
+  }
+  if (runs.size() <= kKeep) return;
+  std::sort(runs.begin(), runs.end());
+  for (size_t i = 0; i + kKeep < runs.size(); ++i) fs::remove_all(runs[i], ec);
+}
+
+// A folder only its owner may enter. An existing one is made so too.
+Error ownerOnlyDir(const fs::path& p, bool& created) {
+  std::error_code ec;
+  created = fs::create_directory(p, ec);
+  if (ec) return Error("mkdir " + fromU8(p) + ": " + ec.message());
+  fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) return Error("chmod " + fromU8(p) + ": " + ec.message());
+  return Error();
+}
+
+// This run's folder, made at its first copy: "-2", "-3", ... when another run of the same
+// second has one.
+Error runDir(State& s) {
+  if (!s.dir.empty()) return Error();
+  const fs::path root = u8(s.folder) / "backups";
+  bool created = false;
+  if (Error err = ownerOnlyDir(root, created)) return err;
+  for (int n = 1; n <= 100; ++n) {
+    const fs::path p = root / u8(s.stamp + (n == 1 ? "" : "-" + std::to_string(n)));
+    if (Error err = ownerOnlyDir(p, created)) return err;
+    if (!created) continue;
+    s.dir = fromU8(p);
+    prune(root);
+    return Error();
+  }
+  return Error("no free folder name in " + fromU8(root));
+}
+
+// "<app>-<file name>", with "-2", "-3", ... before the extension when taken in this run.
+std::string copyName(const State& s, const std::string& app, const std::string& path) {
+  const fs::path file = u8(path).filename();
+  const std::string stem = (app.empty() ? "" : app + "-") + fromU8(file.stem());
+  const std::string ext = fromU8(file.extension());
+  for (int n = 1;; ++n) {
+    const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ext;
+    const std::string p = fromU8(u8(s.dir) / u8(name));
+    const bool taken =
+        std::any_of(s.done.begin(), s.done.end(), [&](const Backup& b) { return b.copy == p; });
+    std::error_code ec;
+    if (!taken && !fs::exists(u8(p), ec)) return p;
+  }
+}
+
+}  // namespace
+
+ForApp::ForApp(std::string app) : prev_(std::move(currentApp)) {
+  currentApp = std::move(app);
+}
+
+ForApp::~ForApp() {
+  currentApp = std::move(prev_);
+}
+
+void startBackups(const std::string& folder, const std::string& stamp) {
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  s.folder = folder;
+  s.stamp = stamp;
+  s.dir.clear();
+  s.seen.clear();
+  s.done.clear();
+}
+
+Error BeforeChange(const std::string& path, bool existed, std::string_view content) {
+  State& s = state();
+  std::string line;
+  {
+    std::lock_guard lock(s.mu);
+    if (s.folder.empty() || s.seen.contains(path)) return Error();
+    if (!existed) return Error();  // Created records it once it is there
+    if (Error err = runDir(s)) return Error::Wrap("no backup of " + path, err);
+    const std::string copy = copyName(s, currentApp, path);
+    auto [file, err] = LogFile::Open(copy, true);
+    if (!err && !file->Write(content)) err = Error("write " + copy + ": the system refused it");
+    if (err) {
+      file.reset();
+      std::error_code ec;
+      fs::remove(u8(copy), ec);
+      return Error::Wrap("no backup of " + path, err);
+    }
+    s.seen.insert(path);
+    s.done.push_back({path, currentApp, copy});
+    line = "backup: " + path + "\n" + (currentApp.empty() ? "" : "for " + currentApp + ", ") +
+           std::to_string(content.size()) + " bytes saved as " + copy;
+  }
+  // Outside the lock: the log's own lock is taken before this one when a run starts.
+  Line(line);
+  return Error();
+}
+
+void Created(const std::string& path) {
+  State& s = state();
+  {
+    std::lock_guard lock(s.mu);
+    if (s.folder.empty() || s.seen.contains(path)) return;
+    s.seen.insert(path);
+    s.done.push_back({path, currentApp, ""});
+  }
+  Line("created: " + path + (currentApp.empty() ? "" : " for " + currentApp) + ", no backup");
+}
+
+std::vector<Backup> Backups() {
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  return s.done;
+}
+
+std::vector<std::string> BackupLines() {
+  std::vector<std::string> out;
+  for (const Backup& b : Backups()) {
+    out.push_back(b.copy.empty() ? b.file + ": created (no backup)"
+                                 : "Backup of " + b.file + ": " + b.copy);
+  }
+  return out;
+}
+
+}  // namespace quorvex::runlog

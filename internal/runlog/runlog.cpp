@@ -42,7 +42,7 @@ std::string fromU8(const fs::path& p) {
 }
 
 std::string twoDigits(int v) {
-  char buf[8];
+  char buf[16];  // room for any int: the compiler checks the bound
   std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "internal/base/utf.h"
 #include "internal/runlog/runlog_internal.h"
@@ -22,7 +23,7 @@ constexpr size_t kLineCut = 300;
 
 struct State {
   // Timed, so that the process's end can give up on a writer stuck in the file system.
-  std::timed_mutex mu;
+  std::mutex mu;
   std::unique_ptr<LogFile> file;  // null: no log
   std::string path;
 };
@@ -188,8 +189,16 @@ void Line(std::string_view text) {
 
 bool LineWithin(std::string_view text, std::chrono::milliseconds wait) {
   State& s = state();
-  std::unique_lock lock(s.mu, std::defer_lock);
-  if (!lock.try_lock_for(wait)) return false;
+  // A plain mutex tried in short steps rather than a timed one: the thread sanitizer does not
+  // follow the clock-based lock that std::timed_mutex uses, and an exit's wait needs no finer
+  // grain than a millisecond.
+  const auto until = std::chrono::steady_clock::now() + wait;
+  std::unique_lock lock(s.mu, std::try_to_lock);
+  while (!lock.owns_lock()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.try_lock();
+  }
   if (s.file) write(s, format(text));
   return true;
 }

@@ -31,15 +31,6 @@ State& state() {
   return *s;
 }
 
-fs::path u8(const std::string& s) {
-  return fs::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string fromU8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 // "YYYYMMDD-HHMMSS", maybe with "-N": the names of the runs' folders.
 bool runFolderName(const std::string& n) {
   if (n.size() < 15 || n[8] != '-') return false;

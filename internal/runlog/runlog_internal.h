@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/base/error.h"
 
@@ -21,6 +22,11 @@ inline std::string fromU8(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
   return std::string(s.begin(), s.end());
 }
+
+// The entries of dir that `ours` picks, beyond the newest kKeep (runlog.h): the oldest, as
+// their names sort by time.
+std::vector<std::filesystem::path> pastKeep(const std::filesystem::path& dir,
+                                            bool (*ours)(const std::filesystem::directory_entry&));
 
 // Starts a run's backups (backup.h) in the log's folder, named by the start time; a folder
 // "" ends them. Called with the log's lock held: it takes only its own.

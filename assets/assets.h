@@ -19,9 +19,10 @@ struct Blob {
 std::span<const Blob> ManropeFonts();
 
 // An embedded PNG (8-bit RGBA) by its file name; {nullptr, 0} for a name not carried.
-// Carried: "logo.png" (126 px), "cursor.png", "claude.png", "vscode.png", "codex.png"
-// (256 px), "download.png" (48 px), "checked_box.png" (60 px), "success_tile.png" (45 px),
-// "installed_tick.png" and "queued_ring.png" (39 px); all square.
+// Carried: "logo.png" (126 px), one "<application ID>.png" (256 px) for each agent app of the
+// catalogue ("cursor.png", "codex.png", "windsurf.png"...), "download.png" (48 px),
+// "checked_box.png" (60 px), "success_tile.png" (45 px), "installed_tick.png" and
+// "queued_ring.png" (39 px); all square.
 Blob Image(std::string_view name);
 
 }  // namespace quorvex::assets

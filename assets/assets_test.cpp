@@ -119,6 +119,17 @@ TEST(Images, EveryImageDecodesAtItsSizeOnItsGround) {
       {"claude.png", 256, kClear},
       {"vscode.png", 256, kClear},
       {"codex.png", 256, kClear},
+      {"windsurf.png", 256, kClear},
+      {"gemini.png", 256, kClear},
+      {"copilot.png", 256, kClear},
+      {"cline.png", 256, kClear},
+      {"roo.png", 256, kClear},
+      {"zed.png", 256, kClear},
+      {"opencode.png", 256, kClear},
+      {"kiro.png", 256, kClear},
+      {"lmstudio.png", 256, kClear},
+      {"continue.png", 256, kClear},
+      {"qwen.png", 256, kClear},
       {"download.png", 48, Opaque(0xFFFFFF)},
       {"checked_box.png", 60, Opaque(0xFFFFFF)},
       {"success_tile.png", 45, Opaque(0xE2F7EF)},
@@ -161,8 +172,12 @@ TEST(Embedding, EveryBlobIsItsCommittedFileByteForByte) {
     same(ManropeFonts()[i], dir + "/assets/fonts/Manrope-" + fonts[i] + ".ttf");
   }
   for (const char* name :
-       {"logo.png", "cursor.png", "claude.png", "vscode.png", "codex.png", "download.png",
-        "checked_box.png", "success_tile.png", "installed_tick.png", "queued_ring.png"}) {
+       {"logo.png",       "cursor.png",      "claude.png",       "vscode.png",
+        "codex.png",      "windsurf.png",    "gemini.png",       "copilot.png",
+        "cline.png",      "roo.png",         "zed.png",          "opencode.png",
+        "kiro.png",       "lmstudio.png",    "continue.png",     "qwen.png",
+        "download.png",   "checked_box.png", "success_tile.png", "installed_tick.png",
+        "queued_ring.png"}) {
     same(Image(name), dir + "/assets/images/" + name);
   }
 }

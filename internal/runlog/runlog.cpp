@@ -33,7 +33,7 @@ State& state() {
 }
 
 std::string twoDigits(int v) {
-  char buf[8];
+  char buf[16];  // room for any int: the compiler checks the bound
   std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }

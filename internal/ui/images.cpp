@@ -11,8 +11,9 @@ namespace quorvex::ui {
 
 namespace tk = toolkit;
 
-tk::Image logoImage, cursorIcon, claudeIcon, vscodeIcon, codexIcon, downloadIcon, checkedBox,
-    successTile, installedTick, queuedRing;
+tk::Image logoImage, cursorIcon, claudeIcon, vscodeIcon, codexIcon, windsurfIcon, geminiIcon,
+    copilotIcon, clineIcon, rooIcon, zedIcon, opencodeIcon, kiroIcon, lmstudioIcon, continueIcon,
+    qwenIcon, downloadIcon, checkedBox, successTile, installedTick, queuedRing;
 
 namespace {
 
@@ -35,6 +36,17 @@ asset assetsInOrder[] = {
     {&claudeIcon, "claude.png", {}},
     {&vscodeIcon, "vscode.png", {}},
     {&codexIcon, "codex.png", {}},
+    {&windsurfIcon, "windsurf.png", {}},
+    {&geminiIcon, "gemini.png", {}},
+    {&copilotIcon, "copilot.png", {}},
+    {&clineIcon, "cline.png", {}},
+    {&rooIcon, "roo.png", {}},
+    {&zedIcon, "zed.png", {}},
+    {&opencodeIcon, "opencode.png", {}},
+    {&kiroIcon, "kiro.png", {}},
+    {&lmstudioIcon, "lmstudio.png", {}},
+    {&continueIcon, "continue.png", {}},
+    {&qwenIcon, "qwen.png", {}},
     {&downloadIcon, "download.png", {}},
     {&checkedBox, "checked_box.png", {}},
     {&successTile, "success_tile.png", {}},
@@ -91,10 +103,20 @@ tk::Dimensions logoMark(float sizeDp, tk::Context& ctx) {
 }
 
 const tk::Image* iconFor(std::string_view id) {
-  if (id == "cursor") return &cursorIcon;
-  if (id == "claude") return &claudeIcon;
-  if (id == "vscode") return &vscodeIcon;
-  if (id == "codex") return &codexIcon;
+  struct byID {
+    std::string_view id;
+    const tk::Image* image;
+  };
+  static constexpr byID icons[] = {
+      {"cursor", &cursorIcon},     {"claude", &claudeIcon},     {"vscode", &vscodeIcon},
+      {"codex", &codexIcon},       {"windsurf", &windsurfIcon}, {"gemini", &geminiIcon},
+      {"copilot", &copilotIcon},   {"cline", &clineIcon},       {"roo", &rooIcon},
+      {"zed", &zedIcon},           {"opencode", &opencodeIcon}, {"kiro", &kiroIcon},
+      {"lmstudio", &lmstudioIcon}, {"continue", &continueIcon}, {"qwen", &qwenIcon},
+  };
+  for (const byID& i : icons) {
+    if (i.id == id) return i.image;
+  }
   return nullptr;
 }
 

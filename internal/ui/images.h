@@ -17,11 +17,11 @@ namespace quorvex::ui {
 struct Theme;
 
 // Decoded images; valid after loadImages() (the logo and the agent icons also once drawn).
-extern toolkit::Image logoImage;      // 126 px app icon
-extern toolkit::Image cursorIcon;     // 256 px
-extern toolkit::Image claudeIcon;     // 256 px
-extern toolkit::Image vscodeIcon;     // 256 px
-extern toolkit::Image codexIcon;      // 256 px
+extern toolkit::Image logoImage;  // 126 px app icon
+// The agent apps' tiles, 256 px each, named by application ID.
+extern toolkit::Image cursorIcon, claudeIcon, vscodeIcon, codexIcon, windsurfIcon, geminiIcon,
+    copilotIcon, clineIcon, rooIcon, zedIcon, opencodeIcon, kiroIcon, lmstudioIcon, continueIcon,
+    qwenIcon;
 extern toolkit::Image downloadIcon;   // 48 px, download buttons
 extern toolkit::Image checkedBox;     // 60 px, a ticked checkbox
 extern toolkit::Image successTile;    // 45 px, success banner

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "assets/assets.h"
+#include "internal/agents/agents.h"
 #include "internal/ui/theme.h"
 #include "internal/ui/ui_testutil.h"
 #include "internal/ui/window.h"
@@ -107,7 +110,7 @@ TEST(AgentIcon, RoundsSmallIconsByEightDpAndLargeOnesByTwelve) {
 
 TEST(AgentIcon, AnUnknownIDKeepsItsPlaceAndDrawsNothing) {
   const Theme th;
-  for (const char* id : {"", "Cursor", "cursor ", "windsurf"}) {
+  for (const char* id : {"", "Cursor", "cursor ", "Windsurf", "logo"}) {
     EXPECT_EQ(iconFor(id), nullptr) << id;
     for (float size : {24.0f, 56.0f}) {
       Canvas cv(1);
@@ -117,6 +120,29 @@ TEST(AgentIcon, AnUnknownIDKeepsItsPlaceAndDrawsNothing) {
   }
   EXPECT_EQ(iconFor("cursor"), &cursorIcon);
   EXPECT_EQ(iconFor("codex"), &codexIcon);
+}
+
+// Every app of the catalogue has its own tile: 256 px, its corners cut away (transparent
+// round the 56 px radius), the tile itself opaque up to its edges.
+TEST(AgentIcon, EveryCatalogueAppHasItsOwnTile) {
+  loadImages();
+  const std::vector<std::string> ids = agents::IDs();
+  ASSERT_GE(ids.size(), 15u);
+  using Px = std::pair<int, int>;
+  const Px cutAway[] = {{2, 2}, {253, 2}, {2, 253}, {253, 253}};
+  const Px onTile[] = {{0, 128}, {255, 128}, {128, 0}, {128, 255}, {128, 128}};
+  std::set<std::vector<uint32_t>> drawings;
+  for (const std::string& id : ids) {
+    const tk::Image* img = iconFor(id);
+    ASSERT_NE(img, nullptr) << id;
+    ASSERT_EQ(img->width(), 256) << id;
+    ASSERT_EQ(img->height(), 256) << id;
+    const uint32_t* px = img->data()->pixels();
+    auto alpha = [&](Px p) { return px[size_t(p.second) * 256 + size_t(p.first)] >> 24; };
+    for (Px p : cutAway) EXPECT_EQ(alpha(p), 0u) << id << " at " << p.first << "," << p.second;
+    for (Px p : onTile) EXPECT_EQ(alpha(p), 255u) << id << " at " << p.first << "," << p.second;
+    EXPECT_TRUE(drawings.emplace(px, px + 256 * 256).second) << id << " looks like another app";
+  }
 }
 
 // A damaged logo leaves its 42 dp place in the header empty; the texts stay where they were.

@@ -11,33 +11,10 @@ set -eu
 setup=$1 server=$2 client=$3 art=$4
 py=/usr/bin/python3
 
-skip() {
-  echo "SKIPPED: $* (scripts/setup installs it)"
-  exit 77
-}
-for tool in Xvfb dbus-run-session; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-done
-[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
-  skip "the accessibility bus (at-spi2-core) is not installed"
+. "$(dirname "$0")/a11y_session.sh"
+need_session
 "$py" -c 'import pyatspi' 2>/dev/null || skip "pyatspi for $py is not installed"
-
-if [ -z "${QX_ATSPI_TMP:-}" ]; then
-  tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
-  mkdir -m 700 "$tmp/run"
-  # The runtime folder is set before the session starts: the accessibility bus puts its
-  # socket there, and a shared one would join parallel runs to one bus.
-  status=0
-  env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" \
-    XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" QX_ATSPI_TMP="$tmp" \
-    ${ASAN_OPTIONS+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${LSAN_OPTIONS+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
-    ${UBSAN_OPTIONS+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} ${TSAN_OPTIONS+"TSAN_OPTIONS=$TSAN_OPTIONS"} \
-    ${G_SLICE+"G_SLICE=$G_SLICE"} \
-    sh "$(dirname "$0")/../../tools/xvfb/with-xvfb.sh" 1024x768x24 \
-    dbus-run-session -- "$0" "$@" || status=$?
-  exit "$status"
-fi
+[ -n "${QX_ATSPI_TMP:-}" ] || session QX_ATSPI_TMP "$0" "$@"
 
 tmp=$QX_ATSPI_TMP
 pid=

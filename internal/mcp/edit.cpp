@@ -93,21 +93,6 @@ std::string pathName(const KeyPath& path, size_t count) {
   return out;
 }
 
-const char* kindOf(const json& v) {
-  switch (v.type()) {
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::null:
-      return "null";
-    default:
-      return "a number";
-  }
-}
-
 // The last member named `key`: the one an app reads.
 const Syntax::Member* findLast(const Syntax::Node& node, const std::string& key) {
   for (auto it = node.members.rbegin(); it != node.members.rend(); ++it) {

@@ -23,6 +23,10 @@ struct TextEdit {
 // The text without a leading byte-order mark.
 std::string_view dropBOM(std::string_view text);
 
+// What a value is, for messages such as "the top level is an array, not an object": "an
+// array", "a string", "a boolean", "null" or "a number" (objects are never named).
+const char* kindOf(const nlohmann::json& v);
+
 // The top-level object of a text without its byte-order mark, with its layout when `syntax`
 // is given: white space and comments alone give an empty object (and no layout).
 Result<nlohmann::json> parseDocument(std::string_view text, Syntax* syntax);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 
+}  // namespace
+
 const char* kindOf(const json& v) {
   switch (v.type()) {
     case json::value_t::array:
@@ -30,8 +32,6 @@ const char* kindOf(const json& v) {
       return "a number";
   }
 }
-
-}  // namespace
 
 std::string_view dropBOM(std::string_view text) {
   if (text.starts_with(kBOM)) text.remove_prefix(kBOM.size());

@@ -17,21 +17,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 constexpr std::string_view kEntryKey = "quorvex";
-
-const char* kindOf(const json& v) {
-  switch (v.type()) {
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::boolean:
-      return "a boolean";
-    default:
-      return "a number";
-  }
-}
 
 // servers = asMap(root[key]); servers["quorvex"] = entry; root[key] = servers. The old
 // members are moved, never copied: a deep document costs no stack and no second copy.
@@ -111,7 +97,7 @@ std::vector<std::string> ServerArgs() {
 }
 
 Result<json> decode(std::string_view content) {
-  if (content.starts_with(kBOM)) content.remove_prefix(kBOM.size());
+  content = dropBOM(content);
   if (content.empty()) return {json::object(), {}};
   auto [doc, err] = parseJSON(content);
   if (err) return {json::object(), err};

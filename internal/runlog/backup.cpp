@@ -31,17 +31,11 @@ State& state() {
   return *s;
 }
 
-fs::path u8(const std::string& s) {
-  return fs::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string fromU8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-// "YYYYMMDD-HHMMSS", maybe with "-N": the names of the runs' folders.
-bool runFolderName(const std::string& n) {
+// A run's folder: "YYYYMMDD-HHMMSS", maybe with "-N".
+bool runFolder(const fs::directory_entry& e) {
+  std::error_code ec;
+  if (!e.is_directory(ec)) return false;
+  const std::string n = fromU8(e.path().filename());
   if (n.size() < 15 || n[8] != '-') return false;
   for (size_t i = 0; i < n.size(); ++i) {
     if (i == 8 || (i == 15 && n[i] == '-' && n.size() > 16)) continue;
@@ -52,15 +46,7 @@ bool runFolderName(const std::string& n) {
 
 void prune(const fs::path& root) {
   std::error_code ec;
-  std::vector<fs::path> runs;
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_directory(ec) && runFolderName(fromU8(it->path().filename()))) {
-      runs.push_back(it->path());
-    }
-  }
-  if (runs.size() <= kKeep) return;
-  std::sort(runs.begin(), runs.end());
-  for (size_t i = 0; i + kKeep < runs.size(); ++i) fs::remove_all(runs[i], ec);
+  for (const fs::path& p : pastKeep(root, runFolder)) fs::remove_all(p, ec);
 }
 
 // A folder only its owner may enter. An existing one is made so too.

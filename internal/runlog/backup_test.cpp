@@ -2,46 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "internal/base/testutil.h"
 #include "internal/runlog/runlog.h"
+#include "internal/runlog/runlog_fixture.h"
 
 namespace quorvex::runlog {
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-fs::path U8(const std::string& s) {
-  return fs::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string FromU8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-Lines Names(const std::string& dir) {
-  Lines out;
-  for (const auto& e : fs::directory_iterator(U8(dir))) out.push_back(FromU8(e.path().filename()));
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-class RunBackups : public ::testing::Test {
+class RunBackups : public LogFolder {
  protected:
-  void SetUp() override {
-    env_.Set("XDG_STATE_HOME", tmp_.Join("state"));
-    env_.Set("TMP", tmp_.Join("state"));
-    env_.Set("TEMP", tmp_.Join("state"));
-  }
-  void TearDown() override { Close(); }
-  std::string Root() { return FromU8(U8(DefaultDir()) / "backups"); }
-
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
+  std::string Root() { return fromU8(u8(DefaultDir()) / "backups"); }
 };
 
 // The first change of each file is copied once, named by the app; a second file of the same
@@ -70,16 +42,16 @@ TEST_F(RunBackups, TheBytesBeforeTheFirstChangeOfEachFile) {
   const Lines runs = Names(Root());
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].size(), std::string("20270103-195100").size()) << runs[0];
-  const std::string dir = FromU8(U8(Root()) / U8(runs[0]));
+  const std::string dir = fromU8(u8(Root()) / u8(runs[0]));
   EXPECT_EQ(Names(dir), (Lines{"claude-claude_desktop_config-2.json",
                                "claude-claude_desktop_config.json", "cursor-mcp.json"}));
   EXPECT_EQ(got[0].file, a);
   EXPECT_EQ(got[0].app, "cursor");
-  EXPECT_EQ(U8(got[0].copy), U8(dir) / "cursor-mcp.json");
+  EXPECT_EQ(u8(got[0].copy), u8(dir) / "cursor-mcp.json");
   EXPECT_EQ(testutil::ReadFile(got[0].copy), "{\"token\": \"t\"}\r\n");
   EXPECT_EQ(testutil::ReadFile(got[1].copy), "B");
   EXPECT_EQ(testutil::ReadFile(got[2].copy), "");
-  EXPECT_EQ(U8(got[2].copy), U8(dir) / "claude-claude_desktop_config-2.json");
+  EXPECT_EQ(u8(got[2].copy), u8(dir) / "claude-claude_desktop_config-2.json");
   EXPECT_EQ(got[3].file, d);
   EXPECT_EQ(got[3].copy, "");
   EXPECT_EQ(BackupLines()[0], "Backup of " + a + ": " + got[0].copy);
@@ -97,7 +69,7 @@ TEST_F(RunBackups, TheBytesBeforeTheFirstChangeOfEachFile) {
   ASSERT_TRUE(BeforeChange(a, true, "again").ok());
   ASSERT_EQ(Backups().size(), 1u);
   EXPECT_EQ(Names(Root()).size(), 2u);
-  EXPECT_EQ(U8(Backups()[0].copy).filename(), "mcp.json") << "no app named: the file's name";
+  EXPECT_EQ(u8(Backups()[0].copy).filename(), "mcp.json") << "no app named: the file's name";
 }
 
 TEST_F(RunBackups, NoneWithoutALog) {
@@ -120,7 +92,7 @@ TEST_F(RunBackups, TheLastTenRunsAreKept) {
   EXPECT_EQ(names[0], "20000101-000001");
   EXPECT_EQ(names[1], "20000101-000013");
   EXPECT_EQ(names[9], "20000101-000021");
-  EXPECT_EQ(U8(Root()) / U8(names[10]), U8(Backups()[0].copy).parent_path());
+  EXPECT_EQ(u8(Root()) / u8(names[10]), u8(Backups()[0].copy).parent_path());
   EXPECT_EQ(names[11], "mine");
 }
 

@@ -33,15 +33,6 @@ State& state() {
   return *s;
 }
 
-fs::path u8(const std::string& s) {
-  return fs::path(std::u8string(s.begin(), s.end()));
-}
-
-std::string fromU8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 std::string twoDigits(int v) {
   char buf[16];  // room for any int: the compiler checks the bound
   std::snprintf(buf, sizeof buf, "%02d", v);
@@ -81,21 +72,18 @@ void write(State& s, const std::string& data) {
   if (s.file && !s.file->Write(data)) s.file.reset();
 }
 
-bool ours(const std::string& name) {
-  return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
-         name.ends_with(kSuffix);
+// One of our logs: a file named "quorvex-setup-…" ending in ".log".
+bool ourLog(const fs::directory_entry& e) {
+  std::error_code ec;
+  const std::string name = fromU8(e.path().filename());
+  return e.is_regular_file(ec) && name.size() > kPrefix.size() + kSuffix.size() &&
+         name.starts_with(kPrefix) && name.ends_with(kSuffix);
 }
 
-// Removes the oldest of our files in dir beyond the newest kKeep. Names sort by time.
+// Removes the oldest of our files in dir beyond the newest kKeep.
 void prune(const fs::path& dir) {
   std::error_code ec;
-  std::vector<fs::path> logs;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec) && ours(fromU8(it->path().filename()))) logs.push_back(it->path());
-  }
-  if (logs.size() <= kKeep) return;
-  std::sort(logs.begin(), logs.end());
-  for (size_t i = 0; i + kKeep < logs.size(); ++i) fs::remove(logs[i], ec);
+  for (const fs::path& p : pastKeep(dir, ourLog)) fs::remove(p, ec);
 }
 
 // A new file in dir named by the time; "-2", "-3", ... when the name is taken.
@@ -123,6 +111,18 @@ std::string shown(std::string_view arg) {
 }
 
 }  // namespace
+
+std::vector<fs::path> pastKeep(const fs::path& dir, bool (*ours)(const fs::directory_entry&)) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (ours(*it)) found.push_back(it->path());
+  }
+  if (found.size() <= kKeep) return {};
+  std::sort(found.begin(), found.end());
+  found.resize(found.size() - kKeep);
+  return found;
+}
 
 std::string DefaultDir() {
   return defaultDir();

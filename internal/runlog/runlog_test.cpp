@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "internal/base/testutil.h"
+#include "internal/runlog/runlog_fixture.h"
 
 namespace quorvex::runlog {
 namespace {
@@ -14,39 +12,13 @@ using testutil::ReadFile;
 using testutil::ReadLines;
 using Lines = std::vector<std::string>;
 
-std::filesystem::path U8(const std::string& s) {
-  return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-
-Lines Names(const std::string& dir) {
-  Lines out;
-  for (const auto& e : std::filesystem::directory_iterator(U8(dir))) {
-    const std::u8string n = e.path().filename().u8string();
-    out.emplace_back(n.begin(), n.end());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// A log folder of its own: both platforms' variables name it.
-class RunLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env_.Set("XDG_STATE_HOME", tmp_.Join("state"));
-    env_.Set("TMP", tmp_.Join("state"));
-    env_.Set("TEMP", tmp_.Join("state"));
-  }
-  void TearDown() override { Close(); }
-
-  testutil::TempDir tmp_;
-  testutil::ScopedEnv env_;
-};
+class RunLog : public LogFolder {};
 
 TEST_F(RunLog, NewFileInTheDefaultFolderStartsWithVersionAndPlatform) {
   ASSERT_TRUE(Open().ok());
   const std::string path = Path();
   ASSERT_EQ(Names(DefaultDir()).size(), 1u);
-  EXPECT_EQ(U8(path).parent_path(), U8(DefaultDir()));
+  EXPECT_EQ(u8(path).parent_path(), u8(DefaultDir()));
   EXPECT_EQ(Folder(), DefaultDir());
   const std::string name = Names(DefaultDir())[0];
   EXPECT_TRUE(name.starts_with("quorvex-setup-") && name.ends_with(".log")) << name;
@@ -76,7 +48,7 @@ TEST_F(RunLog, KeepsTheNewestTenOfItsOwnFilesAndNothingElseIsTouched) {
   // The nine newest old ones and the new one; the new one sorts last.
   EXPECT_EQ(names[1], "quorvex-setup-20000101-000013.log");
   EXPECT_EQ(names[9], "quorvex-setup-20000101-000021.log");
-  EXPECT_EQ(U8(dir) / U8(names[10]), U8(Path()));
+  EXPECT_EQ(u8(dir) / u8(names[10]), u8(Path()));
   EXPECT_EQ(names[11], "quorvex-setup-keep.txt");
 }
 

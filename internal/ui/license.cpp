@@ -8,6 +8,7 @@
 #include "internal/toolkit/widgets.h"
 #include "internal/ui/buttons.h"
 #include "internal/ui/chips.h"
+#include "internal/ui/dialog.h"
 #include "internal/ui/screens.h"
 #include "internal/ui/shapes.h"
 #include "internal/ui/window.h"
@@ -19,7 +20,6 @@ namespace tk = toolkit;
 namespace {
 
 constexpr float kPanelWidthDp = 560;
-constexpr float kPanelRadiusDp = 16;
 
 tk::Label oneLine(const Theme& th, float sp, int weight, Color c, std::string text) {
   tk::Label l = lbl(th, sp, weight, c, std::move(text));
@@ -92,57 +92,18 @@ constexpr uint64_t kLicenseFocusScope = 1000;
 }  // namespace
 
 tk::Dimensions licenseOverlay(const Theme& th, Host& h, tk::Context& ctx) {
-  const tk::Point size{std::max(ctx.constraints.max.x, 0), std::max(ctx.constraints.max.y, 0)};
-  tk::Context sc = ctx;
-  sc.constraints = tk::Constraints::Exact(size);
-  // The backdrop closes the dialog under the pointer only: Tab never lands on it, and for the
-  // keyboard Escape closes the dialog as its "Close" does.
-  h.licenseScrim.keyboard = false;
-  h.licenseClose.cancel = true;
-  h.licenseScrim.Layout(sc, [&](tk::Context& c) {
-    tk::FillRect(*c.ops, {{0, 0}, size}, scrim);
-    return tk::Dimensions{size, 0};
-  });
-  tk::Context pc = ctx;
-  pc.constraints = tk::Constraints::Loose(size);
-  const tk::Recorded panel = tk::Measure(pc, [&](tk::Context& c) {
-    return tk::Node(c, tk::Describing(tk::Role::kDialog, "License Agreement", licenseMetaLine()),
-                    [&](tk::Context& d) { return licenseModal(th, h, d); });
-  });
-  const tk::Point at{(size.x - panel.dims.size.x) / 2, (size.y - panel.dims.size.y) / 2};
-  {
-    // The panel shields the backdrop: a click on its title or margins must not close it.
-    tk::ScopedOffset off(*ctx.ops, at);
-    tk::Context bc = ctx;
-    bc.constraints = tk::Constraints::Exact(panel.dims.size);
-    tk::BlockPointer(bc, panel.dims.size);
-  }
-  // A dialog of its own to the keyboard: it takes the focus while it is open and gives it back
-  // to what opened it.
-  ctx.ops->BeginFocusScope(kLicenseFocusScope, true);
-  ctx.ops->Replay(panel.macro, at);
-  ctx.ops->EndFocusScope();
-  return {size, 0};
+  h.licenseClose.cancel = true;  // Escape closes the dialog as its "Close" does
+  return dialogOverlay(
+      h.licenseScrim, tk::Describing(tk::Role::kDialog, "License Agreement", licenseMetaLine()),
+      kLicenseFocusScope, [&](tk::Context& d) { return licenseModal(th, h, d); }, ctx);
 }
 
 tk::Dimensions licenseModal(const Theme& th, Host& h, tk::Context& ctx) {
   const tk::Point size{ctx.Dp(kPanelWidthDp), licensePanelHeight(ctx.constraints.max.y, ctx)};
-  const float radius = float(ctx.Dp(kPanelRadiusDp));
-  const tk::RectF box = tk::ToF({{0, 0}, size});
-  ctx.ops->FillRRect(box, tk::Radii::All(radius), surface);
-  {
-    tk::ScopedClip clip(*ctx.ops, box, tk::Radii::All(radius));
-    tk::Context cc = ctx;
-    cc.constraints = tk::Constraints::Exact(size);
-    tk::Column().Layout(cc,
-                        {
-                            tk::Rigid([&](tk::Context& c) { return licenseHeader(th, h, c); }),
-                            tk::Flexed(1, [&](tk::Context& c) { return licenseBody(th, h, c); }),
-                            tk::Rigid([&](tk::Context& c) { return licenseFooter(th, h, c); }),
-                        });
-  }
-  tk::StrokeInside(*ctx.ops, size, radius, float(ctx.Dp(1)), border);
-  return {size, 0};
+  return dialogCard(
+      size, [&](tk::Context& c) { return licenseHeader(th, h, c); },
+      [&](tk::Context& c) { return licenseBody(th, h, c); },
+      [&](tk::Context& c) { return licenseFooter(th, h, c); }, ctx);
 }
 
 tk::Dimensions licenseCloseHit(tk::Context& ctx) {
@@ -172,16 +133,11 @@ tk::Dimensions licenseHeader(const Theme& th, Host& h, tk::Context& ctx) {
       return licenseCloseHit(x);
     });
   };
-  return tk::Column().Layout(ctx,
-                             {
-                                 tk::Rigid([&](tk::Context& c) {
-                                   return tk::Inset{16, 14, 18, 18}.Layout(c, [&](tk::Context& in) {
-                                     return tk::Row(tk::Alignment::kMiddle)
-                                         .Layout(in, {tk::Flexed(1, titles), tk::Rigid(cross)});
-                                   });
-                                 }),
-                                 tk::Rigid([](tk::Context& c) { return hairlineCol(divider, c); }),
-                             });
+  return dialogHeader(
+      [&](tk::Context& c) {
+        return tk::Row(tk::Alignment::kMiddle).Layout(c, {tk::Flexed(1, titles), tk::Rigid(cross)});
+      },
+      ctx);
 }
 
 tk::Dimensions licenseBody(const Theme& th, Host& h, tk::Context& ctx) {
@@ -214,18 +170,10 @@ tk::Dimensions licenseBody(const Theme& th, Host& h, tk::Context& ctx) {
 }
 
 tk::Dimensions licenseFooter(const Theme& th, Host& h, tk::Context& ctx) {
-  return tk::Column().Layout(
-      ctx, {
-               tk::Rigid([](tk::Context& c) { return hairlineCol(divider, c); }),
-               tk::Rigid([&](tk::Context& c) {
-                 return tk::Inset{14, 14, 18, 18}.Layout(c, [&](tk::Context& in) {
-                   return tk::Row(tk::Alignment::kMiddle, tk::Spacing::kStart)
-                       .Layout(in, {tk::Rigid([&](tk::Context& b) {
-                                 return hugBtn(th, &h.licenseClose, btnOutline, true, "Close", b);
-                               })});
-                 });
-               }),
-           });
+  return dialogFooter({tk::Rigid([&](tk::Context& b) {
+                        return hugBtn(th, &h.licenseClose, btnOutline, true, "Close", b);
+                      })},
+                      ctx);
 }
 
 }  // namespace quorvex::ui

@@ -10,6 +10,7 @@
 #include "internal/toolkit/widgets.h"
 #include "internal/ui/buttons.h"
 #include "internal/ui/chips.h"
+#include "internal/ui/dialog.h"
 #include "internal/ui/images.h"
 #include "internal/ui/screens.h"
 #include "internal/ui/scroll.h"
@@ -23,7 +24,6 @@ namespace tk = toolkit;
 namespace {
 
 constexpr float kPanelWidthDp = 480;
-constexpr float kPanelRadiusDp = 16;
 
 struct dialogState {
   std::vector<std::shared_ptr<removeRow>> rows;
@@ -112,39 +112,26 @@ tk::Dimensions dialogPanel(const Theme& th, Host& h, tk::Context& ctx) {
   const int width = std::min(ctx.Dp(kPanelWidthDp), maxW);
   h.removeCancel.cancel = true;  // Escape, as for the licence's "Close"
   auto header = [&](tk::Context& c) {
-    return tk::Column().Layout(
-        c, {
-               tk::Rigid([&](tk::Context& t) {
-                 return tk::Inset{16, 14, 18, 18}.Layout(t, [&](tk::Context& in) {
-                   return tk::Node(in, tk::Describing(tk::Role::kHeading),
-                                   oneLine(th, 17, 700, ink, "Remove Quorvex"));
-                 });
-               }),
-               tk::Rigid([](tk::Context& l) { return hairlineCol(divider, l); }),
-           });
+    return dialogHeader(
+        [&](tk::Context& t) {
+          return tk::Node(t, tk::Describing(tk::Role::kHeading),
+                          oneLine(th, 17, 700, ink, "Remove Quorvex"));
+        },
+        c);
   };
   auto footer = [&](tk::Context& c) {
     const std::string cancel = d.anyDone && !d.removing ? "Close" : "Cancel";
-    return tk::Column().Layout(
-        c, {
-               tk::Rigid([](tk::Context& l) { return hairlineCol(divider, l); }),
-               tk::Rigid([&](tk::Context& f) {
-                 return tk::Inset{14, 14, 18, 18}.Layout(f, [&](tk::Context& in) {
-                   return tk::Row(tk::Alignment::kMiddle, tk::Spacing::kStart)
-                       .Layout(in, {
-                                       tk::Rigid([&](tk::Context& b) {
-                                         return hugBtn(th, &h.removeCancel, btnOutline, !d.removing,
-                                                       cancel, b);
-                                       }),
-                                       tk::Rigid(tk::GapW(12)),
-                                       tk::Rigid([&](tk::Context& b) {
-                                         return hugBtn(th, &h.removeConfirm, btnPrimary,
-                                                       d.canRemove, "Remove", b);
-                                       }),
-                                   });
-                 });
-               }),
-           });
+    return dialogFooter(
+        {
+            tk::Rigid([&](tk::Context& b) {
+              return hugBtn(th, &h.removeCancel, btnOutline, !d.removing, cancel, b);
+            }),
+            tk::Rigid(tk::GapW(12)),
+            tk::Rigid([&](tk::Context& b) {
+              return hugBtn(th, &h.removeConfirm, btnPrimary, d.canRemove, "Remove", b);
+            }),
+        },
+        c);
   };
   auto body = [&](tk::Context& c) { return dialogBody(th, h, d, h.removeList, c); };
   // As tall as its content, up to the window's height; beyond that the list scrolls. The
@@ -160,45 +147,15 @@ tk::Dimensions dialogPanel(const Theme& th, Host& h, tk::Context& ctx) {
                                        tk::Rigid(footer)});
       }).dims.size.y;
   const tk::Point size{width, std::min(natural, maxH)};
-  const float radius = float(ctx.Dp(kPanelRadiusDp));
-  const tk::RectF box = tk::ToF({{0, 0}, size});
-  ctx.ops->FillRRect(box, tk::Radii::All(radius), surface);
-  {
-    tk::ScopedClip clip(*ctx.ops, box, tk::Radii::All(radius));
-    tk::Context cc = ctx;
-    cc.constraints = tk::Constraints::Exact(size);
-    tk::Column().Layout(cc, {tk::Rigid(header), tk::Flexed(1, body), tk::Rigid(footer)});
-  }
-  tk::StrokeInside(*ctx.ops, size, radius, float(ctx.Dp(1)), border);
-  return {size, 0};
+  return dialogCard(size, header, body, footer, ctx);
 }
 
 }  // namespace
 
 tk::Dimensions removeOverlay(const Theme& th, Host& h, tk::Context& ctx) {
-  const tk::Point size{std::max(ctx.constraints.max.x, 0), std::max(ctx.constraints.max.y, 0)};
-  tk::Context sc = ctx;
-  sc.constraints = tk::Constraints::Exact(size);
-  h.removeScrim.keyboard = false;
-  h.removeScrim.Layout(sc, [&](tk::Context& c) {
-    tk::FillRect(*c.ops, {{0, 0}, size}, scrim);
-    return tk::Dimensions{size, 0};
-  });
-  tk::Context pc = ctx;
-  pc.constraints = tk::Constraints::Loose(size);
-  const tk::Recorded panel = tk::Measure(pc, [&](tk::Context& c) {
-    return tk::Node(c, tk::Describing(tk::Role::kDialog, "Remove Quorvex"),
-                    [&](tk::Context& d) { return dialogPanel(th, h, d); });
-  });
-  const tk::Point at{(size.x - panel.dims.size.x) / 2, (size.y - panel.dims.size.y) / 2};
-  {
-    tk::ScopedOffset off(*ctx.ops, at);
-    tk::Context bc = ctx;
-    bc.constraints = tk::Constraints::Exact(panel.dims.size);
-    tk::BlockPointer(bc, panel.dims.size);
-  }
-  ctx.ops->Replay(panel.macro, at);
-  return {size, 0};
+  return dialogOverlay(
+      h.removeScrim, tk::Describing(tk::Role::kDialog, "Remove Quorvex"), kNoFocusScope,
+      [&](tk::Context& d) { return dialogPanel(th, h, d); }, ctx);
 }
 
 }  // namespace quorvex::ui

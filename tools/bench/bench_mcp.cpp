@@ -35,13 +35,36 @@ std::string bigConfig() {
   return s;
 }
 
-void BM_UpsertConfig1MB(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
+// A temp folder of the benchmark's own, removed with all in it when the benchmark ends.
+class BenchDir {
+ public:
+  BenchDir() : path_((std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string()) {
+    if (mkdtemp(path_.data()) == nullptr) path_.clear();
   }
-  std::string path = tmpl + "/mcp.json";
+  ~BenchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  BenchDir(const BenchDir&) = delete;
+  BenchDir& operator=(const BenchDir&) = delete;
+
+  // The path of `name` in the folder; "" with the benchmark skipped when there is no folder.
+  std::string File(const std::string& name, benchmark::State& state) const {
+    if (path_.empty()) {
+      state.SkipWithError("mkdtemp failed");
+      return "";
+    }
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+void BM_UpsertConfig1MB(benchmark::State& state) {
+  const BenchDir dir;
+  const std::string path = dir.File("mcp.json", state);
+  if (path.empty()) return;
   std::ofstream(path, std::ios::binary) << bigConfig();
   int64_t size = static_cast<int64_t>(std::filesystem::file_size(path));
   for (auto _ : state) {
@@ -53,20 +76,15 @@ void BM_UpsertConfig1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.SetLabel(std::to_string(size) + " bytes");
-  std::error_code ec;
-  std::filesystem::remove_all(tmpl, ec);
 }
 BENCHMARK(BM_UpsertConfig1MB)->Unit(benchmark::kMillisecond);
 
 // The same file with comments, as VS Code's: read as JSONC, the entry inserted as a text edit
 // and the file written. Each round starts from the file without the entry.
 void BM_EditConfig1MB(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  std::string path = tmpl + "/mcp.json";
+  const BenchDir dir;
+  const std::string path = dir.File("mcp.json", state);
+  if (path.empty()) return;
   std::string content = "// Servers for this machine.\n" + bigConfig();
   content.insert(content.find("\"settings\""), "/* the rest */ ");
   int64_t size = static_cast<int64_t>(content.size());
@@ -82,19 +100,14 @@ void BM_EditConfig1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.SetLabel(std::to_string(size) + " bytes");
-  std::error_code ec;
-  std::filesystem::remove_all(tmpl, ec);
 }
 BENCHMARK(BM_EditConfig1MB)->Unit(benchmark::kMillisecond);
 
 // Taking the entry out of that file again: read, find, remove, write.
 void BM_RemoveFromConfig1MB(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qx-bench-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  std::string path = tmpl + "/mcp.json";
+  const BenchDir dir;
+  const std::string path = dir.File("mcp.json", state);
+  if (path.empty()) return;
   std::ofstream(path, std::ios::binary) << "// Servers for this machine.\n" + bigConfig();
   if (quorvex::Error err = quorvex::mcp::UpsertVSCode(path)) {
     state.SkipWithError(err.text().c_str());
@@ -113,8 +126,6 @@ void BM_RemoveFromConfig1MB(benchmark::State& state) {
     }
   }
   state.SetLabel(std::to_string(content.size()) + " bytes");
-  std::error_code ec;
-  std::filesystem::remove_all(tmpl, ec);
 }
 BENCHMARK(BM_RemoveFromConfig1MB)->Unit(benchmark::kMillisecond);
 

@@ -152,9 +152,16 @@ tk::Dimensions dialogPanel(const Theme& th, Host& h, tk::Context& ctx) {
 
 }  // namespace
 
+namespace {
+// Above every screen's (window.cpp numbers them from 1 by phase), beside the licence's 1000.
+constexpr uint64_t kRemoveFocusScope = 1001;
+}  // namespace
+
 tk::Dimensions removeOverlay(const Theme& th, Host& h, tk::Context& ctx) {
+  // Modal as the licence's: it takes the focus when it opens and gives it back to "Remove
+  // Quorvex" when it closes, so a keyboard or screen-reader user is never left behind it.
   return dialogOverlay(
-      h.removeScrim, tk::Describing(tk::Role::kDialog, "Remove Quorvex"), kNoFocusScope,
+      h.removeScrim, tk::Describing(tk::Role::kDialog, "Remove Quorvex"), kRemoveFocusScope,
       [&](tk::Context& d) { return dialogPanel(th, h, d); }, ctx);
 }
 

@@ -332,5 +332,41 @@ TEST(GalleryAccess, TheLicenceReadsByKeysAndRowsSayWhyTheyAreMissing) {
   EXPECT_EQ(r.win.tree().Focused()->name, "License Agreement");
 }
 
+// The removal dialog is modal as the licence's: its first control takes the focus when it
+// opens, Tab stays inside it, and Escape gives the focus back to "Remove Quorvex".
+TEST(GalleryAccess, TheRemovalDialogTakesTheFocusAndGivesItBack) {
+  rig r([](Host& h) {
+    h.Ready(gallery::Options({"cursor", "claude"}));
+    h.SetLink("cursor", linkConnected);
+  });
+  r.win.input().SetAssistive(true);
+  r.step();
+  r.step();
+  const tk::AccessNode* opener = r.named("Remove Quorvex");
+  ASSERT_NE(opener, nullptr);
+  ASSERT_TRUE(r.win.input().Focus(opener->target));
+  r.step();
+  r.win.Key({tk::KeyEvent::Key::kEnter});
+  r.step();
+  r.step();
+  const tk::AccessNode* f = r.win.tree().Focused();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->name, "Cursor") << "the dialog's first control, its first app";
+  for (int i = 0; i < 6; ++i) {
+    r.win.Key({tk::KeyEvent::Key::kTab});
+    r.step();
+    f = r.win.tree().Focused();
+    ASSERT_NE(f, nullptr);
+    // The dialog's own controls: the one app that holds Quorvex, Remove and its Cancel.
+    EXPECT_TRUE(f->name == "Cursor" || f->name == "Remove" || f->name == "Cancel")
+        << "Tab reached the screen behind: " << f->name;
+  }
+  r.win.Key({tk::KeyEvent::Key::kEscape});
+  r.step();
+  r.step();
+  ASSERT_NE(r.win.tree().Focused(), nullptr);
+  EXPECT_EQ(r.win.tree().Focused()->name, "Remove Quorvex");
+}
+
 }  // namespace
 }  // namespace quorvex::ui

@@ -22,6 +22,8 @@ std::atomic<std::chrono::milliseconds::rep> deadlineMs{kCheckDeadline.count()};
 std::atomic<std::chrono::milliseconds::rep> graceMs{kExitGrace.count()};
 
 constexpr size_t kQuoted = 60;  // bytes of a refused line quoted in the error
+// How long the output of a server whose input broke is still read for what it said first.
+constexpr std::chrono::milliseconds kAfterBrokenWrite{1000};
 constexpr int kMaxPages = 100;  // tools/list pages followed before giving up
 
 std::string_view trimmed(std::string_view s) {
@@ -72,13 +74,22 @@ class Session {
   // Sends a request and waits for the response with its id; gives its result, or the failure.
   std::optional<Failure> Call(const std::string& method, json params, json& result) {
     const int id = next_id_++;
-    if (auto f = Send(
-            {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}})) {
-      return f;
-    }
+    std::optional<Failure> unsent =
+        Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+    if (unsent && !unsent->ended) return unsent;
+    // A write that broke on a closed pipe is often a server that already said why and exited:
+    // what it wrote, or the end of its output, comes first, so read on for a moment before
+    // blaming its input (a busy machine decides which of the two a fast crash shows).
+    const Clock::time_point full = deadline_;
+    if (unsent) deadline_ = std::min(deadline_, Clock::now() + kAfterBrokenWrite);
     for (;;) {
       std::string line;
-      if (auto f = NextLine(method, line)) return f;
+      if (auto f = NextLine(method, line)) {
+        // Nothing said and no end within the moment: the broken input is the news after all.
+        const bool quiet = unsent && !f->ended && Clock::now() >= deadline_;
+        deadline_ = full;
+        return quiet ? unsent : f;
+      }
       if (trimmed(line).empty()) continue;
       json msg = json::parse(line, nullptr, false);
       if (msg.is_discarded()) {
@@ -108,6 +119,7 @@ class Session {
         return Failure{"the server's answer to " + method + " has no result"};
       }
       result = std::move(*res);
+      deadline_ = full;
       return std::nullopt;
     }
   }

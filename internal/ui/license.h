@@ -34,7 +34,7 @@ inline constexpr std::string_view kLicenseInfoPage = settings::kInfoPage;
 // The 14 sections, in order.
 std::span<const licenseSection> licenseSections();
 
-// "v1.0.0 · 28 Aug 2026 · 14 sections".
+// "v1.1.0 · 3 Jan 2027 · 14 sections".
 std::string licenseMetaLine();
 // The version line for any version, date and count ("section" only for exactly one).
 std::string formatMetaLine(std::string_view version, std::string_view date, int sections);

@@ -1,6 +1,7 @@
 // quorvex-smoke-probe WIDTH HEIGHT [SELECT.png]: what the smoke test of the real program needs
 // to know about its window of WIDTH x HEIGHT pixels, worked out by laying the same screens out
-// headlessly with the applications detected in the same environment (same HOME and PATH).
+// headlessly with the applications detected in the same environment (same HOME and PATH), and
+// with the state each one is in (a run after an installation shows them connected).
 // With SELECT.png it also writes the first screen as drawn at that size, for comparing with
 // a screenshot of the real window.
 //
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmd/quorvex-setup/real_ops.h"
@@ -46,11 +48,21 @@ class probe {
   probe(int w, int h, std::vector<ui::Option> opts)
       : w_(w), h_(h), scale_(float(w) / 760.0f), opts_(std::move(opts)) {}
 
+  // The apps' states as the wizard reads them once its first screen is up, read here once.
+  void ReadStates(quorvex::workflow::Workflow& wf) {
+    ui::Host host;
+    host.Ready(opts_);
+    wf.onStates(host);
+    std::lock_guard lock(host.mu);
+    for (const auto& r : host.rows) links_.push_back({r->opt.ID, r->link});
+  }
+
   // Lays out one frame of a Host prepared by setup and hands it to use.
   void Frame(const std::function<void(ui::Host&)>& setup,
              const std::function<void(ui::Host&, tk::HeadlessWindow&)>& use) {
     ui::Host host;
     host.Ready(opts_);
+    for (const auto& [id, link] : links_) host.SetLink(id, link);
     setup(host);
     tk::HeadlessWindow win(w_, h_, scale_, ui::pageBg);
     win.SetTime(std::chrono::steady_clock::time_point(std::chrono::milliseconds(250)));
@@ -79,6 +91,7 @@ class probe {
   int w_, h_;
   float scale_;
   std::vector<ui::Option> opts_;
+  std::vector<std::pair<std::string, ui::LinkState>> links_;
   ui::Theme theme_ = ui::newTheme();
   ui::Hooks hooks_;
 };
@@ -107,6 +120,8 @@ int main(int argc, char** argv) {
   quorvex::workflow::Ops ops = quorvex::workflow::RealOps();
   ops.Refresh();
   probe p(w, h, quorvex::workflow::optionsFrom(ops.DetectAll()));
+  quorvex::workflow::Workflow wf(ops);
+  p.ReadStates(wf);
   std::vector<std::string> ids;
 
   auto ticked = [&ids](ui::Host& host) {

@@ -86,6 +86,9 @@ tk::Dimensions appLine(const Theme& th, Host& h, removeRow& r, bool removing, tk
   });
 }
 
+// The body's scroll bar runs in its 18 dp right margin, clear of the text and the outcomes.
+constexpr float kDialogBarDp = -9;
+
 tk::Dimensions dialogBody(const Theme& th, Host& h, const dialogState& d, tk::List& list,
                           tk::Context& ctx) {
   std::vector<tk::Widget> entries;
@@ -102,7 +105,7 @@ tk::Dimensions dialogBody(const Theme& th, Host& h, const dialogState& d, tk::Li
         [&th, &h, &d, r](tk::Context& c) { return appLine(th, h, *r, d.removing, c); });
   }
   return tk::Inset{14, 12, 18, 18}.Layout(
-      ctx, [&](tk::Context& c) { return scrollColumn(list, entries, 4, c); });
+      ctx, [&](tk::Context& c) { return scrollColumn(list, entries, kDialogBarDp, c); });
 }
 
 tk::Dimensions dialogPanel(const Theme& th, Host& h, tk::Context& ctx) {

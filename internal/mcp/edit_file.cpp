@@ -1,4 +1,4 @@
-// The editor on files: read, edit, and the safe write of file.h when the text changed.
+// The editor on files: read, edit, and the safe write of write.h when the text changed.
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,16 +13,6 @@
 namespace quorvex::mcp {
 
 using json = nlohmann::json;
-
-namespace {
-
-// Writes `data` in place of the file's content through the one safe write: the run's backup
-// first, then the log's line with the path and sizes, never the content (tokens).
-Error write(const std::string& file, const FileContent& before, const std::string& data) {
-  return WriteConfig(file, before, data).err;
-}
-
-}  // namespace
 
 Result<std::optional<json>> ReadMember(const std::string& file, const KeyPath& path) {
   using Member = Result<std::optional<json>>;
@@ -56,8 +46,7 @@ Result<bool> SetInFile(const std::string& file, const KeyPath& path, const json&
     auto [text, err] = EditSet(content.data, path, value);
     if (err) return {false, Error::Wrap(file, err)};
     if (text == content.data && !content.missing) return {false, {}};
-    Error written = write(file, content, text);
-    return {!written, written};
+    return WriteConfig(file, content, text);
   } catch (const std::exception& e) {
     return {false, Error(file + ": " + e.what())};
   }
@@ -71,8 +60,7 @@ Result<bool> RemoveFromFile(const std::string& file, const KeyPath& path) {
     auto [text, err] = EditRemove(content.data, path);
     if (err) return {false, Error::Wrap(file, err)};
     if (text == content.data) return {false, {}};
-    Error written = write(file, content, text);
-    return {!written, written};
+    return WriteConfig(file, content, text);
   } catch (const std::exception& e) {
     return {false, Error(file + ": " + e.what())};
   }

@@ -1,7 +1,6 @@
 #include "internal/mcp/entry.h"
 
 #include <exception>
-#include <optional>
 
 #include "internal/mcp/edit.h"
 #include "internal/mcp/file.h"
@@ -59,12 +58,8 @@ Result<EntryState> ClaudeDesktopState(const std::string& path, const std::string
 Result<bool> RemoveEntry(const std::string& path) {
   bool wrote = false;
   for (const char* key : kServerKeys) {
-    // Each removal is the editor's smallest edit: every other byte of the file stays.
-    Result<std::optional<json>> servers = ReadMember(path, {key});
-    if (servers.err) return {wrote, servers.err};
-    if (!servers.value || !servers.value->is_object() || !servers.value->contains(kEntryKey)) {
-      continue;
-    }
+    // Each removal is the editor's smallest edit: every other byte of the file stays. A
+    // servers member that is missing, not an object or without our entry is left unwritten.
     Result<bool> r = RemoveFromFile(path, {key, kEntryKey});
     if (r.err) return {wrote, r.err};
     wrote = wrote || r.value;

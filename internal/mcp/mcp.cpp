@@ -36,12 +36,6 @@ Result<json> loadFrom(const std::string& path, const FileContent& file) {
   return res;
 }
 
-// Writes the data through the one safe write (backup, replace, the log's line with the path
-// and sizes, never the content: the files hold tokens).
-Error write(const std::string& path, const FileContent& file, const std::string& data) {
-  return WriteConfig(path, file, data).err;
-}
-
 // VS Code's file in JSONC (comments, trailing commas), which VS Code reads as its own: the
 // entry goes in through the editor and every other byte stays. The servers object is chosen
 // and a servers member that is not an object replaced as in the whole rewrite. The text is
@@ -62,7 +56,7 @@ Error upsertVSCodeInPlace(const std::string& path, const FileContent& file) {
   if (edits.empty()) return {};
   std::string text(file.data.substr(0, file.data.size() - body.size()));
   text += applyEdits(body, edits);
-  return write(path, file, text);
+  return WriteConfig(path, file, text).err;
 }
 
 // The whole rewrite of a strict JSON file (or of one that is not even JSONC, which fails);
@@ -84,7 +78,7 @@ Error upsert(const std::string& path, const std::string& seed, Change change, bo
     change(doc);
     std::string data = writeJSON(doc);
     data += '\n';
-    return write(path, file, data);
+    return WriteConfig(path, file, data).err;
   } catch (const std::exception& e) {
     return Error(path + ": " + e.what());
   }

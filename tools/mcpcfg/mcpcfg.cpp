@@ -29,6 +29,7 @@
 #include "internal/agents/agents.h"
 #include "internal/base/tempfiles.h"
 #include "internal/mcp/edit.h"
+#include "internal/mcp/entry.h"
 #include "internal/mcp/mcp.h"
 
 namespace {
@@ -81,12 +82,8 @@ quorvex::Error write(const quorvex::agents::FileConfig& f, const std::string& fi
 // Takes the entry out of every servers object the app's file may hold it in.
 quorvex::Error remove(std::string_view app, const std::string& file) {
   if (auto f = fileApp(app)) return quorvex::mcp::RemoveFromFile(file, entryPath(*f)).err;
-  for (const char* servers : {"mcpServers", "servers"}) {
-    if (app != "vscode" && std::string_view(servers) == "servers") continue;
-    quorvex::Error err = quorvex::mcp::RemoveFromFile(file, {servers, "quorvex"}).err;
-    if (err) return err;
-  }
-  return {};
+  if (app == "vscode") return quorvex::mcp::RemoveEntry(file).err;
+  return quorvex::mcp::RemoveFromFile(file, {"mcpServers", "quorvex"}).err;
 }
 
 }  // namespace

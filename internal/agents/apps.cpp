@@ -24,11 +24,9 @@ using json = nlohmann::json;
 Error install(const FileApp& app, const Progress& progress) {
   const std::vector<std::string> files = app.files();
   if (files.empty()) return Error("no configuration file of " + app.name + " was found");
-  auto [start, err] = startCommand(app.windows);
+  auto [entry, err] = entryNow(app);
   if (err) return err;
-  const json entry = app.entry(start.first, start.second);
-  std::vector<std::string> path = app.servers;
-  path.emplace_back("quorvex");
+  const std::vector<std::string> path = memberPath(app);
   for (size_t i = 0; i < files.size(); ++i) {
     progress("Writing " + app.name + " MCP config\u2026");
     Result<bool> wrote = mcp::SetInFile(files[i], path, entry, app.format == Format::kJSON);
@@ -51,6 +49,18 @@ Result<std::pair<std::string, std::vector<std::string>>> startCommand(StartForm 
   if (npx.err) return {{}, Error("npx is not on PATH: " + npx.err.text())};
   ServerCommand c = claudeDesktopEntry(npx.value);
   return {{c.command, c.args}, {}};
+}
+
+Result<json> entryNow(const FileApp& app) {
+  auto [start, err] = startCommand(app.windows);
+  if (err) return {json(), err};
+  return {app.entry(start.first, start.second), {}};
+}
+
+std::vector<std::string> memberPath(const FileApp& app) {
+  std::vector<std::string> path = app.servers;
+  path.emplace_back("quorvex");
+  return path;
 }
 
 std::string xdgConfig() {
@@ -123,11 +133,7 @@ Spec fileAppSpec(const FileApp& app) {
   FileConfig f;
   f.Files = app.files;
   f.Servers = app.servers;
-  f.Entry = [&app]() -> Result<json> {
-    auto [start, err] = startCommand(app.windows);
-    if (err) return {json(), err};
-    return {app.entry(start.first, start.second), {}};
-  };
+  f.Entry = [&app] { return entryNow(app); };
   f.Strict = app.format == Format::kJSON;
   f.OwnFile = app.format == Format::kOwnFile;
   s.File = std::move(f);

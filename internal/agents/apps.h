@@ -68,6 +68,11 @@ Spec fileAppSpec(const FileApp& app);
 // Windows, the Claude Desktop form around npx's absolute path (an error without npx).
 Result<std::pair<std::string, std::vector<std::string>>> startCommand(StartForm form);
 
+// The entry an install would write now for a record (an error without a start command),
+// and the key path of that entry in its files.
+Result<nlohmann::json> entryNow(const FileApp& app);
+std::vector<std::string> memberPath(const FileApp& app);
+
 // Where a record's detection finds the app ("" for nowhere): a folder or file, a program's
 // path, or a VS Code-family host's extension folder.
 std::string whereFound(const FileApp& app);

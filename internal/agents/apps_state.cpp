@@ -8,21 +8,10 @@
 
 namespace quorvex::agents {
 
-namespace {
-
-std::vector<std::string> memberPath(const FileApp& app) {
-  std::vector<std::string> path = app.servers;
-  path.emplace_back("quorvex");
-  return path;
-}
-
-}  // namespace
-
 AppState fileAppStatus(const FileApp& app) {
   AppState st;
-  auto [start, startErr] = startCommand(app.windows);
   // Without a start command nothing would be written now: any entry of ours needs repair.
-  const nlohmann::json want = startErr ? nlohmann::json() : app.entry(start.first, start.second);
+  auto [want, startErr] = entryNow(app);
   for (const std::string& file : app.files()) {
     st.read.push_back(file);
     Result<std::optional<nlohmann::json>> got = mcp::ReadMember(file, memberPath(app));

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "internal/base/utf.h"
 #include "internal/toolkit/access_atk.h"
 #include "internal/toolkit/input.h"
 #include "internal/toolkit/render_cairo.h"
@@ -76,22 +77,7 @@ bool X11Key(const SDL_SysWMmsg* msg, AtkAdapter::KeyInfo* out) {
     }
   }
   if (c != 0) {
-    std::string& t = out->text;
-    if (c < 0x80) {
-      t += static_cast<char>(c);
-    } else if (c < 0x800) {
-      t += static_cast<char>(0xc0 | (c >> 6));
-      t += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      t += static_cast<char>(0xe0 | (c >> 12));
-      t += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      t += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      t += static_cast<char>(0xf0 | (c >> 18));
-      t += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-      t += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      t += static_cast<char>(0x80 | (c & 0x3f));
-    }
+    AppendUtf8(out->text, c);
   } else if (const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr) {
     out->text = name;
   }

@@ -66,7 +66,8 @@ void Workflow::onRemove(const ui::Selection& sel, ui::Host& h) {
     h.RemoveFinished();
     return;
   }
-  const std::vector<AppStatus> status = ReadStatus(ops_);
+  // The dialog's apps only: the others' tools need not be asked.
+  const std::vector<AppStatus> status = ReadStatus(ops_, sel.IDs);
   const std::vector<Removal> done = RemoveApps(ops_, status, sel.IDs, [](const std::string&) {});
   for (const std::string& id : sel.IDs) {
     auto it = std::find_if(done.begin(), done.end(), [&](const Removal& r) { return r.id == id; });
@@ -82,10 +83,11 @@ void Workflow::onRemove(const ui::Selection& sel, ui::Host& h) {
   h.RemoveFinished();
 }
 
-std::vector<AppStatus> ReadStatus(const Ops& ops) {
+std::vector<AppStatus> ReadStatus(const Ops& ops, const std::vector<std::string>& only) {
   ops.Refresh();
   std::vector<AppStatus> out;
   for (const agents::Found& f : ops.DetectAll()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), f.spec.ID) == only.end()) continue;
     AppStatus s{f.spec.ID, f.spec.Name, f.OK, {}};
     if (f.spec.Status) s.state = f.spec.Status();
     out.push_back(std::move(s));

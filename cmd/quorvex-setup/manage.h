@@ -18,7 +18,8 @@ struct AppStatus {
 
 // Refreshes the search path, detects every application and reads each one's state, found or
 // not (an app taken off the computer may have left its file with our entry). Reads only.
-std::vector<AppStatus> ReadStatus(const Ops& ops);
+// With `only`, just those apps (their tools' list commands are not run for the others).
+std::vector<AppStatus> ReadStatus(const Ops& ops, const std::vector<std::string>& only = {});
 
 // "NAME: connected (WHAT IT READ)", "needs repair", "not connected", "not installed"; a
 // state that could not be read says so with the cause's first line.

@@ -343,10 +343,15 @@ Error moveIntoPlace(TempFile& tmp, const std::string& target, DWORD oldAttrs,
   };
   const DWORD code = untilLetGo([&] { return replaceNow(to, from, backup); }, oldAttrs, deadline);
   switch (winfile::afterReplace(code, exists(to), exists(backup))) {
-    case winfile::AfterReplace::kDone:
+    case winfile::AfterReplace::kDone: {
+      // The target holds the new content, so the old one aside is a file of ours that an exit
+      // may remove too (entered only now: before, it may be the one copy of the old content).
+      tempfiles::Entry aside;
+      if (aside.Begin(backupName).ok()) aside.Created();
       keepAttributes(to, oldAttrs);
       dropBackup();
       return Error();
+    }
     case winfile::AfterReplace::kFailed:
       return Win32Error(code);
     case winfile::AfterReplace::kFinish:

@@ -22,6 +22,7 @@
 #include "cmd/quorvex-setup/workflow.h"
 #include "internal/base/env.h"
 #include "internal/base/testutil.h"
+#include "internal/base/thread.h"
 #include "internal/base/utf.h"
 #include "internal/run/run.h"
 #include "internal/runlog/runlog.h"
@@ -74,10 +75,10 @@ TEST(WindowExitChild, InstallsAndExits) {
   const std::string at = env::Get("QX_EXIT_AT");
   if (at.empty()) GTEST_SKIP() << "started by WindowExit only";
   std::atomic<bool> done{false};
-  std::thread([&] {
+  StartDetached([&] {
     install();
     done = true;
-  }).detach();
+  });
   int code = 0;
   if (at.rfind("temp", 0) != 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(std::atoll(at.c_str())));

@@ -22,6 +22,7 @@
 #include "cmd/quorvex-setup/workflow.h"
 #include "internal/base/fake_tool.h"
 #include "internal/base/testutil.h"
+#include "internal/base/thread.h"
 #include "internal/pathx/pathx.h"
 #include "internal/toolkit/headless.h"
 #include "internal/ui/host.h"
@@ -245,7 +246,7 @@ class GuiEndToEnd : public ::testing::Test, public workflow::E2EMachine {
     hooks_.OnNodeSite = tracker_.Wrap(real.OnNodeSite);
     h_.SetWindow(&probe_);
     loop_ = std::thread([this] { loopErr_ = ui::loop(probe_, h_, hooks_); });
-    std::thread(hooks_.OnStart, std::ref(h_)).detach();
+    StartDetached([f = hooks_.OnStart, &h = h_] { f(h); });
   }
 
   // Clicks Finish and waits for the loop to end; true when it ended without an error.

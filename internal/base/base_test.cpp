@@ -1,11 +1,17 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "internal/base/env.h"
 #include "internal/base/error.h"
 #include "internal/base/testutil.h"
+#include "internal/base/thread.h"
 
 namespace quorvex {
 namespace {
@@ -44,6 +50,37 @@ TEST(ErrorTest, Win32CodesMapToTheErrnoSharedCodeTests) {
       {1234567, EIO},    // no closer match
   };
   for (const auto& [code, want] : cases) EXPECT_EQ(ErrnoFromWin32(code), want) << code;
+}
+
+// Hooks start one thread after another, each short, the next often while the last is still
+// ending: every one of them must run its function (the Windows thread library lost one in
+// a few hundred when a thread was detached after it had returned).
+TEST(StartDetachedTest, EveryThreadRunsItsFunction) {
+  constexpr int kThreads = 2000;
+  struct counter {
+    std::mutex mu;
+    std::condition_variable cv;
+    int ran = 0;
+    bool waitFor(int n) {
+      std::unique_lock lock(mu);
+      return cv.wait_for(lock, std::chrono::seconds(30), [&] { return ran >= n; });
+    }
+  };
+  // Shared, so that a thread late after a failed check still has it.
+  auto c = std::make_shared<counter>();
+  for (int i = 0; i < kThreads; ++i) {
+    StartDetached([c] {
+      std::lock_guard lock(c->mu);
+      ++c->ran;
+      c->cv.notify_all();
+    });
+    // Every fourth start waits for the threads so far, so that a start often meets a thread
+    // that has just returned.
+    if (i % 4 == 3) {
+      ASSERT_TRUE(c->waitFor(i + 1)) << "a thread of the first " << i + 1 << " never ran";
+    }
+  }
+  EXPECT_TRUE(c->waitFor(kThreads));
 }
 
 TEST(EnvTest, SetGetUnsetAndSnapshot) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "internal/base/thread.h"
 #include "internal/mcp/mcp.h"
 #include "internal/pathx/pathx.h"
 #include "internal/run/run.h"
@@ -50,9 +51,9 @@ Error prefetch(const std::string& npx) {
   std::promise<Error> exited;
   std::future<Error> result = exited.get_future();
   try {
-    std::thread([cmd, exited = std::move(exited)]() mutable {
-      exited.set_value(cmd->Wait());
-    }).detach();
+    // std::function needs a copyable callable: the promise is shared with it.
+    auto slot = std::make_shared<std::promise<Error>>(std::move(exited));
+    StartDetached([cmd, slot] { slot->set_value(cmd->Wait()); });
   } catch (const std::system_error& e) {
     run::KillTree(*cmd);
     cmd->Wait();

@@ -15,7 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-thread_local std::string currentApp;
+// A plain pointer, not a std::string: in the Windows build a thread_local object's destructor
+// runs after the thread's thread_local storage has been freed (the emulated TLS frees it
+// first), and so wrote to freed memory as a thread that had set it ended.
+thread_local const ForApp* innermost = nullptr;
 
 struct State {
   std::mutex mu;
@@ -94,12 +97,17 @@ std::string copyName(const State& s, const std::string& app, const std::string& 
 
 }  // namespace
 
-ForApp::ForApp(std::string app) : prev_(std::move(currentApp)) {
-  currentApp = std::move(app);
+ForApp::ForApp(std::string app) : app_(std::move(app)), prev_(innermost) {
+  innermost = this;
 }
 
 ForApp::~ForApp() {
-  currentApp = std::move(prev_);
+  innermost = prev_;
+}
+
+const std::string& ForApp::Current() {
+  static const std::string none;
+  return innermost ? innermost->app_ : none;
 }
 
 void startBackups(const std::string& folder, const std::string& stamp) {
@@ -120,7 +128,8 @@ Error BeforeChange(const std::string& path, bool existed, std::string_view conte
     if (s.folder.empty() || s.seen.contains(path)) return Error();
     if (!existed) return Error();  // Created records it once it is there
     if (Error err = runDir(s)) return Error::Wrap("no backup of " + path, err);
-    const std::string copy = copyName(s, currentApp, path);
+    const std::string& app = ForApp::Current();
+    const std::string copy = copyName(s, app, path);
     auto [file, err] = LogFile::Open(copy, true);
     if (!err && !file->Write(content)) err = Error("write " + copy + ": the system refused it");
     if (err) {
@@ -130,8 +139,8 @@ Error BeforeChange(const std::string& path, bool existed, std::string_view conte
       return Error::Wrap("no backup of " + path, err);
     }
     s.seen.insert(path);
-    s.done.push_back({path, currentApp, copy});
-    line = "backup: " + path + "\n" + (currentApp.empty() ? "" : "for " + currentApp + ", ") +
+    s.done.push_back({path, app, copy});
+    line = "backup: " + path + "\n" + (app.empty() ? "" : "for " + app + ", ") +
            std::to_string(content.size()) + " bytes saved as " + copy;
   }
   // Outside the lock: the log's own lock is taken before this one when a run starts.
@@ -145,9 +154,10 @@ void Created(const std::string& path) {
     std::lock_guard lock(s.mu);
     if (s.folder.empty() || s.seen.contains(path)) return;
     s.seen.insert(path);
-    s.done.push_back({path, currentApp, ""});
+    s.done.push_back({path, ForApp::Current(), ""});
   }
-  Line("created: " + path + (currentApp.empty() ? "" : " for " + currentApp) + ", no backup");
+  const std::string& app = ForApp::Current();
+  Line("created: " + path + (app.empty() ? "" : " for " + app) + ", no backup");
 }
 
 std::vector<Backup> Backups() {

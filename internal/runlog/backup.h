@@ -29,8 +29,12 @@ class ForApp {
   ForApp(const ForApp&) = delete;
   ForApp& operator=(const ForApp&) = delete;
 
+  // The innermost scope's app on this thread; "" outside any.
+  static const std::string& Current();
+
  private:
-  std::string prev_;
+  std::string app_;
+  const ForApp* prev_;
 };
 
 // To be called before `path` changes, with its content as read just before (`existed` false

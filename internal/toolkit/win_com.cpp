@@ -10,19 +10,19 @@ namespace quorvex::toolkit::win {
 
 namespace {
 
-struct ComThread {
-  ComThread() : hr(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~ComThread() {
-    if (SUCCEEDED(hr)) CoUninitialize();
-  }
-  HRESULT hr;
-};
+// A plain flag, not a thread_local object whose destructor calls CoUninitialize: in this
+// build such a destructor runs after the thread's thread_local storage has been freed (the
+// emulated TLS frees it first), and so read and wrote freed memory as the thread ended. A
+// thread that ends without CoUninitialize leaves the multithreaded apartment counted once
+// more; that apartment lives as long as the process anyway.
+thread_local bool comTried = false;
 
 }  // namespace
 
 void EnsureCom() {
-  thread_local ComThread com;
-  (void)com;
+  if (comTried) return;
+  comTried = true;
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 }
 
 Error HrError(std::string_view context, HRESULT hr) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "internal/base/tempfiles.h"
+#include "internal/base/thread.h"
 #include "internal/runlog/runlog.h"
 #include "internal/ui/exit.h"
 
@@ -56,7 +57,7 @@ void BeginExit(std::string_view why) {
     const clock::time_point deadline =
         clock::time_point(std::chrono::nanoseconds(began)) + kExitBound;
     try {
-      std::thread(watch, deadline).detach();
+      StartDetached([deadline] { watch(deadline); });
     } catch (const std::system_error& e) {
       logStep(std::string("no watchdog: ") + e.what());
     }

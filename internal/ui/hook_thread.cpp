@@ -4,10 +4,12 @@
 #include <system_error>
 #include <thread>
 
+#include "internal/base/thread.h"
+
 namespace quorvex::ui {
 
 void DetachedThread(std::function<void()> f) {
-  std::thread(std::move(f)).detach();
+  StartDetached(std::move(f));
 }
 
 Error StartHookThread(const std::function<void()>& f, const ThreadStarter& start) {

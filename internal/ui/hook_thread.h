@@ -12,7 +12,7 @@
 namespace quorvex::ui {
 
 // Starts f on a thread that is never joined; throws std::system_error when no thread can be
-// made. The window's own starts std::thread and detaches it; tests put a failing one in.
+// made. The window's own is StartDetached; tests put a failing one in.
 using ThreadStarter = std::function<void(std::function<void()> f)>;
 
 // The starter the window uses.

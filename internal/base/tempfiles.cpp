@@ -12,7 +12,8 @@ namespace quorvex::tempfiles {
 namespace {
 
 // The slot states of the header's design.
-enum : int { kFree, kFilling, kCreating, kLive, kRemoving };
+// kMoving: live, with a call under way that puts the file in its target's place.
+enum : int { kFree, kFilling, kCreating, kLive, kMoving, kRemoving };
 
 struct Slot {
   std::atomic<int> state{kFree};
@@ -78,14 +79,27 @@ void Entry::Created() {
   slots[slot_].state.compare_exchange_strong(creating, kLive);
 }
 
+void Entry::Moving() {
+  if (slot_ < 0) return;
+  int live = kLive;
+  slots[slot_].state.compare_exchange_strong(live, kMoving);  // else a remover has it
+}
+
+void Entry::Settled() {
+  if (slot_ < 0) return;
+  int moving = kMoving;
+  slots[slot_].state.compare_exchange_strong(moving, kLive);
+}
+
 void Entry::Release() {
   if (slot_ < 0) return;
   Slot& s = slots[slot_];
   slot_ = -1;
-  // Only the owner moves a slot out of creating or live, except a remover taking it.
-  int live = kLive, creating = kCreating;
-  if (!s.state.compare_exchange_strong(live, kFree))
-    s.state.compare_exchange_strong(creating, kFree);
+  // Only the owner moves a slot out of creating, live or moving, except a remover taking it.
+  for (int from : {kLive, kCreating, kMoving}) {
+    int st = from;
+    if (s.state.compare_exchange_strong(st, kFree)) return;
+  }
 }
 
 void RemoveAll() {
@@ -93,10 +107,13 @@ void RemoveAll() {
   const auto deadline = std::chrono::steady_clock::now() + kCreateWait;
   for (Slot& s : slots) {
     int st = s.state.load();
-    while ((st == kFilling || st == kCreating) && std::chrono::steady_clock::now() < deadline) {
+    while ((st == kFilling || st == kCreating || st == kMoving) &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
       st = s.state.load();
     }
+    // Still moving: the file may hold the only copy of the new content while the target is
+    // missing; it stays, a stray file rather than lost data.
     // A failed swap reloads st: the owner may have moved the slot on (creating to live, or
     // released it) or another remover took it.
     while (st == kCreating || st == kLive) {

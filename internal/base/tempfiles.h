@@ -23,7 +23,8 @@
 // converted when the entry begins, not at removal) and a lock-free atomic state:
 //
 //   free -> filling (path being copied in) -> creating (the create call may be under way)
-//        -> live (the create call returned) -> free (released)
+//        -> live (the create call returned) <-> moving (being put in its target's place)
+//        -> free (released)
 //   creating or live -> removing (taken by a removal; the slot is never used again)
 //
 // A remover first marks the process as ending, then takes each creating or live slot with a
@@ -71,6 +72,13 @@ class Entry {
   Error Begin(const std::string& path);
   // The create call has returned, successfully or not.
   void Created();
+  // A call that puts the file in its target's place is under way (Windows: ReplaceFileW is
+  // several steps, and between them the target may be missing while this file holds the
+  // new content): RemoveAll waits for Settled or Release, and never removes the file while
+  // it is moving.
+  void Moving();
+  // The move is over; the file, if it is still there, is an ordinary entered file again.
+  void Settled();
   // Leaves the registry: the file has been renamed over its target or removed.
   void Release();
   // Whether the path is tracked (false when no slot was free or the path did not fit).
@@ -81,8 +89,9 @@ class Entry {
 };
 
 // Removes every entered file and lets no new one begin; for the process's own end. Waits
-// for create calls under way on other threads (each one call's length). Not for signal
-// handlers. Safe to call more than once and from several threads.
+// for create calls and moves under way on other threads (two seconds at most; a file still
+// moving then is left). Not for signal handlers. Safe to call more than once and from
+// several threads.
 void RemoveAll();
 
 // Makes the usual requests to end the process remove the entered files first: SIGINT,

@@ -130,6 +130,40 @@ TEST_F(TempFilesEnd, RemoveAllWaitsForACreateCallUnderWay) {
   EXPECT_FALSE(Exists(path));
 }
 
+// While a file is being put in its target's place (Windows' ReplaceFileW takes several
+// steps, and between them only the temporary file holds the new content), the end waits for
+// the move; a move that never ends leaves its file rather than lose what it holds.
+TEST_F(TempFilesEnd, RemoveAllWaitsForAMoveAndLeavesAFileStillMoving) {
+  const std::string moved = dir_.Join("moved.tmp"), target = dir_.Join("target"),
+                    stuck = dir_.Join("stuck.tmp");
+  EXPECT_EXIT(
+      {
+        std::atomic<int> moving{0};
+        for (const std::string* p : {&moved, &stuck}) {
+          std::thread([&, p] {
+            Entry e;
+            createEntered(e, *p);
+            e.Moving();
+            ++moving;
+            if (p == &stuck) {
+              for (;;) std::this_thread::sleep_for(1s);
+            }
+            std::this_thread::sleep_for(100ms);  // a slow move
+            if (::rename(p->c_str(), target.c_str()) != 0) _exit(92);
+            e.Release();
+            for (;;) std::this_thread::sleep_for(1s);
+          }).detach();
+        }
+        while (moving < 2) std::this_thread::yield();
+        RemoveAll();
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(Exists(target)) << "the move was overtaken";
+  EXPECT_FALSE(Exists(moved));
+  EXPECT_TRUE(Exists(stuck)) << "a file still moving was removed";
+}
+
 // Threads keep files in flight, each up to three at once (entering, creating, removing and
 // releasing them in turn), while the process ends: whatever moment the end catches each of
 // them at, no file is left.

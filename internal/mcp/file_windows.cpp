@@ -241,6 +241,10 @@ class TempFile {
     kept_ = true;
     entry_.Release();
   }
+  // Around putting the file in the target's place: an exit meanwhile waits rather than
+  // removing what may be the one copy of the new content.
+  void Moving() { entry_.Moving(); }
+  void Settled() { entry_.Settled(); }
 
   UniqueHandle handle;
   std::string path;
@@ -466,7 +470,10 @@ Error replaceFile(const std::string& path, std::string_view data) {
   if (err = writeAll(tmp.handle.get(), data); err) return Error::Wrap(context, err);
   if (!FlushFileBuffers(tmp.handle.get())) return LastError(context);
   if (!CloseHandle(tmp.handle.release())) return LastError(context);
-  if (err = moveIntoPlace(tmp, target, attrs, deadline); err) return Error::Wrap(context, err);
+  tmp.Moving();
+  err = moveIntoPlace(tmp, target, attrs, deadline);
+  tmp.Settled();
+  if (err) return Error::Wrap(context, err);
   tmp.Keep();
   return Error();
 }

@@ -149,20 +149,6 @@ tk::Dimensions launchCard(const Theme& th, const launchRow& r, bool opened, tk::
   });
 }
 
-tk::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows, const BoolMap& opened,
-                         tk::Context& ctx) {
-  if (rows.empty()) return {{0, 0}, 0};
-  std::vector<tk::FlexChild> kids;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) kids.push_back(tk::Rigid(tk::GapW(24)));
-    const launchRow& r = rows[i];
-    const bool isOpened = opened.count(r.opt.ID) > 0 && opened.at(r.opt.ID);
-    kids.push_back(tk::Flexed(
-        1, [&th, &r, isOpened](tk::Context& c) { return launchCard(th, r, isOpened, c); }));
-  }
-  return tk::Row(tk::Alignment::kStart).Layout(ctx, kids);
-}
-
 tk::Label serverCheckLine(const Theme& th, bool ok, const std::string& line) {
   tk::Label l = lbl(th, 13, 500, ok ? success : warning, line);
   l.maxLines = 2;

@@ -53,10 +53,6 @@ struct launchRow {
   bool copied = false;
 };
 
-// One equal-width launchCard per row, 24 dp apart, top-aligned; 0 x 0 for no rows.
-toolkit::Dimensions openCards(const Theme& th, const std::vector<launchRow>& rows,
-                              const BoolMap& opened, toolkit::Context& ctx);
-
 // The completion screen's cards, four to a line at most, 24 dp apart both ways, each line's
 // cards of equal width (a short last line keeps the width of the others): launchCard for a
 // row with an open button, commandCard for one with a copy button. 0 x 0 for no rows.

@@ -11,20 +11,8 @@ server=$2
 prefix=$3
 pkgs="@google/gemini-cli@0.72.0 @qwen-code/qwen-code@0.15.10 opencode-ai@1.19.5 @github/copilot@1.0.102"
 
-if [ "$(cat "$prefix/.installed" 2>/dev/null)" != "$pkgs" ]; then
-  mkdir -p "$prefix"
-  # shellcheck disable=SC2086
-  if ! npm install --prefix "$prefix" --no-audit --no-fund --loglevel=error $pkgs \
-    >"$prefix/npm.log" 2>&1; then
-    if ! npm ping >/dev/null 2>&1; then
-      echo "the npm registry cannot be reached: skipped"
-      exit 77
-    fi
-    cat "$prefix/npm.log" >&2
-    exit 1
-  fi
-  echo "$pkgs" >"$prefix/.installed"
-fi
+. "$(dirname "$0")/npm_prefix.sh"
+npm_prefix "$prefix" "$pkgs"
 tools=$prefix/node_modules/.bin
 
 dir=$(mktemp -d)

@@ -112,10 +112,10 @@ void RemoveAll() {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
       st = s.state.load();
     }
-    // Still moving: the file may hold the only copy of the new content while the target is
-    // missing; it stays, a stray file rather than lost data.
-    // A failed swap reloads st: the owner may have moved the slot on (creating to live, or
-    // released it) or another remover took it.
+    // A failed swap reloads st: the owner may have moved the slot on (creating to live, live
+    // to moving, or released it) or another remover took it. A slot still moving is left:
+    // its file may hold the only copy of the new content while the target is missing, and a
+    // stray file beats lost data.
     while (st == kCreating || st == kLive) {
       if (s.state.compare_exchange_strong(st, kRemoving)) {
         detail::removeStored(s.path);

@@ -44,6 +44,13 @@ class StatusLog : public ui::Invalidator {
     if (texts.empty() || texts.back() != h_.status) texts.push_back(h_.status);
   }
   Lines texts;
+  // The texts so far, one per line, for a failure's message.
+  std::string Shown() {
+    std::lock_guard lock(h_.mu);
+    std::string out;
+    for (const std::string& t : texts) out += "\n  " + t;
+    return out;
+  }
 
  private:
   ui::Host& h_;
@@ -120,7 +127,8 @@ TEST_F(EndToEnd, EverythingPresent) {
   EXPECT_TRUE(Locked(&ui::Host::checkOK));
   EXPECT_EQ(Jobs(), (std::vector<ui::JobState>(4, ui::jobDone)));
   EXPECT_EQ(ReadLines(log()),
-            (Lines{"node\t-v", kWarm, kServe, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}));
+            (Lines{"node\t-v", kWarm, kServe, kCodexAdd, kCodexPlugin, kClaudeAdd, kClaudePlugin}))
+      << "the status lines shown: " << status.Shown();
   EXPECT_EQ(ReadFile(Join("env-HOME/.cursor/mcp.json")), serverFile("mcpServers", "npx", false));
   EXPECT_EQ(ReadFile(Join("env-APPDATA/Code/User/mcp.json")), serverFile("servers", "npx", true));
   // The desktop chat starts the npx found on PATH, in the platform's form of the entry.
